@@ -1,0 +1,442 @@
+// VolmarDLL: loads one formula and one render plug-in and computes pixels.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "VolmarShared.h"
+#include "fault_guard.h"
+#include "volmar_platform.h"
+
+#define VOLMAR_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace volmar::engine {
+namespace {
+
+namespace pf = volmar::platform;
+
+constexpr const char* kBug = "bug";
+
+// A plug-in's table with the number of records that may be read.
+struct Table {
+    const PluginEntry* entries = nullptr;
+    int32_t count = 0;
+    const PluginEntry* at(int32_t index) const {
+        return (entries && index >= 0 && index < count) ? &entries[index] : nullptr;
+    }
+};
+
+IterState g_state;
+Table g_formulaTable;
+Table g_renderTable;
+double g_scale = 0.0;
+double g_scale2 = 0.0;
+double g_divergeLimit = 0.0;
+double g_historyA[kIterationLimit];
+double g_historyB[kIterationLimit];
+double g_historyC[kIterationLimit];
+double g_historyD[kIterationLimit];
+
+std::string g_formulaName;
+std::string g_renderName;
+char g_formulaPath[kPathBufferSize];
+char g_renderPath[kPathBufferSize];
+
+// Each per-pixel report is shown at most once per picture.
+struct Reported {
+    bool refusal = false;
+    bool exception = false;
+    bool xtot = false;
+    bool fractalType = false;
+    bool index = false;
+} g_reported;
+
+FpControl g_callerFp;
+bool g_handlersInstalled = false;
+
+void report(const std::string& text, const char* caption = kBug) { pf::messageBox(text, caption); }
+
+void reportOnce(bool& shown, const std::string& text, const char* caption = kBug) {
+    if (shown) return;
+    shown = true;
+    report(text, caption);
+}
+
+// A report from inside the guarded pixel work: traps off while the box is up.
+void reportOnceInPixel(bool& shown, const char* text) {
+    if (shown) return;
+    g_inPixelWork = 0;
+    restoreFpControl(g_callerFp);
+    reportOnce(shown, text);
+    enableFpTraps();
+    g_inPixelWork = 1;
+}
+
+std::string refusalText(int32_t maxit) {
+    return "Maximum Iterations " + std::to_string(maxit) + " is above the limit of " +
+           std::to_string(kIterationLimit);
+}
+
+std::string cut99(const char* text) {
+    if (!text) return std::string();
+    return std::string(text, strnlen(text, kPathBufferSize - 1));
+}
+
+void copyCut(char* buffer, const std::string& text) {
+    const size_t n = text.size() < kPathBufferSize - 1 ? text.size() : kPathBufferSize - 1;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+// The table behind a library's exported Info, bounded by its Total and by the
+// size of the exported array itself, so a bad index never reads past it.
+Table tableOf(void* module, const PluginEntry* info) {
+    Table t;
+    t.entries = info;
+    if (!info) return t;
+    const size_t bytes = pf::symbolSize(info);
+    const auto* total = static_cast<const int32_t*>(pf::findSymbol(module, "Total"));
+    int32_t count = total ? *total : -1;
+    if (bytes) {
+        const auto bySize = static_cast<int32_t>(bytes / sizeof(PluginEntry));
+        count = (count < 0 || count > bySize) ? bySize : count;
+    }
+    t.count = count < 0 ? 0 : count;
+    return t;
+}
+
+struct PluginKind {
+    std::string* name;
+    Table* table;
+    void* FractalParams::*module;
+    const char* FractalParams::*description;
+    int32_t FractalParams::*index;
+    int32_t FractalParams::*total;
+    const char* infoMissing;
+};
+
+const PluginKind kFormulaKind{&g_formulaName, &g_formulaTable, &FractalParams::formulaModule,
+                              &FractalParams::formulaDescription, &FractalParams::formulaIndex,
+                              &FractalParams::formulaTotal, "Formula Load Error: GetProcAddress(Info)"};
+const PluginKind kRenderKind{&g_renderName, &g_renderTable, &FractalParams::renderModule,
+                             &FractalParams::renderDescription, &FractalParams::renderIndex,
+                             &FractalParams::renderTotal, "Render Load Error: GetProcAddress(R_Info)"};
+
+// LoadFormulaDll and LoadRenderDll.
+void loadPluginDll(FractalParams* rec, const PluginKind& kind) {
+    if (kind.name->empty()) return;
+    if (rec->*kind.module) pf::freeLibrary(rec->*kind.module);
+    long code = 0;
+    std::string why;
+    rec->*kind.module = pf::loadLibrary(*kind.name, code, why);
+    if (!(rec->*kind.module)) {
+        char text[512];
+        std::snprintf(text, sizeof text, "Cannot load dll '%s' fails err=0x%lX = %ld", kind.name->c_str(),
+                      static_cast<unsigned long>(code), code);
+        report(text);
+        return;
+    }
+    const auto* info = static_cast<const PluginEntry*>(pf::findSymbol(rec->*kind.module, "Info"));
+    *kind.table = tableOf(rec->*kind.module, info);
+    if (!info) {
+        report(kind.infoMissing);
+        return;
+    }
+    if (const PluginEntry* e = kind.table->at(rec->*kind.index)) rec->*kind.description = e->description;
+    const auto* total = static_cast<const int32_t*>(pf::findSymbol(rec->*kind.module, "Total"));
+    if (!total) {
+        report("Error: GetProcAddress(Total)");
+        return;
+    }
+    rec->*kind.total = *total;
+}
+
+void loadFormulaDll(FractalParams* rec) { loadPluginDll(rec, kFormulaKind); }
+void loadRenderDll(FractalParams* rec) { loadPluginDll(rec, kRenderKind); }
+
+void chooseRenderFile(FractalParams* rec) {
+    std::string chosen;
+    if (pf::openFileDialog("*.rll", "Fractal RLL Files (*.rll)|*.rll|All Files (*.*)|*.*||", g_renderName,
+                           chosen)) {
+        g_renderName = chosen;
+        loadRenderDll(rec);
+        copyCut(g_renderPath, g_renderName);
+        rec->renderFile = g_renderPath;
+    } else {
+        report("You must load a rll file");
+    }
+}
+
+void loadPlugins(FractalParams* rec) {
+    g_formulaName = cut99(rec->formulaFile);
+    if (!g_formulaName.empty()) {
+        loadFormulaDll(rec);
+    } else {
+        std::string chosen;
+        if (pf::openFileDialog("*.fll", "Fractal FLL Files (*.fll)|*.fll|All Files (*.*)|*.*||", g_formulaName,
+                               chosen)) {
+            g_formulaName = chosen;
+            loadFormulaDll(rec);
+            copyCut(g_formulaPath, g_formulaName);
+            rec->formulaFile = g_formulaPath;
+        } else {
+            report("You must load a fll file");
+            g_formulaName.clear();
+            return;
+        }
+    }
+    g_renderName = cut99(rec->renderFile);
+    if (!g_renderName.empty()) {
+        loadRenderDll(rec);
+        return;
+    }
+    chooseRenderFile(rec);
+}
+
+inline void liftTiny(double& part) {
+    if (std::fabs(part) < kSmallValue) part = kReplacement;
+}
+
+inline void invert(double& re, double& im) {
+    const double d = im * im + re * re;
+    re = re / d;
+    im = im / d;
+}
+
+// Steps 3 to 14 of a pixel; runs inside the fault guard.
+__attribute__((noinline)) void computePixel(FractalParams* rec, const PluginEntry* formula,
+                                            const PluginEntry* render) {
+    IterState& s = g_state;
+    const int32_t mode = rec->fractalType;
+
+    double px = rec->zx, py = rec->zy;
+    double qx = rec->cx, qy = rec->cy;
+    liftTiny(px);
+    liftTiny(py);
+    liftTiny(qx);
+    liftTiny(qy);
+    if (rec->insideOut) {
+        if (!(rec->juliaMode && rec->juliaFixed)) invert(qx, qy);
+        invert(px, py);
+    }
+
+    s.done = 0;
+    s.julia = rec->juliaMode;
+    s.iter = 0;
+    s.avgtot = 0.0;
+    s.epsilon = rec->epsilon;
+    s.scale = g_scale;
+    s.scale2 = g_scale2;
+    s.bailout = static_cast<double>(rec->Bailout);
+    s.diverge_limit = g_divergeLimit;
+    s.maxit = rec->Maxit;
+    s.cx = qy;  // the swap: the plug-ins see the row coordinate as the real part
+    s.cy = qx;
+    s.zx = py;
+    s.zy = px;
+    s.iter = -1;
+
+    if (formula->PixelInit) formula->PixelInit(&s);
+    const PluginRoutine formulaStep = formula->Iterate;
+    if (render->PixelInit) render->PixelInit(&s);
+    const PluginRoutine renderStep = render->Iterate;
+
+    if (s.xtot != 0.0) reportOnceInPixel(g_reported.xtot, "xtot problem....");
+
+    if (mode == 2) {
+        s.zx = 0.0;
+        s.zy = 0.0;
+    }
+    if (std::fabs(s.zx) < kSmallValue) s.zx = kReplacement;
+    if (std::fabs(s.zy) < kSmallValue) s.zy = kReplacement;
+
+    const int32_t maxit = rec->Maxit;
+    if (mode == 0 || mode == 2) {
+        const bool warp = mode == 2;
+        for (;;) {
+            const int32_t k = s.iter;
+            s.iter = k + 1;
+            if (maxit <= k || s.done) break;
+            if (formulaStep) formulaStep(&s);
+            if (renderStep) renderStep(&s);
+            if (warp) {
+                const double t = s.zx;
+                s.zx = s.zy;
+                s.zy = t;
+            }
+            const double m = s.zy * s.zy + s.zx * s.zx;
+            if (m > s.bailout || m < kSmallValue) break;
+        }
+    } else if (mode == 1 || mode == 3) {
+        const bool warp = mode == 3;
+        for (;;) {
+            const int32_t k = s.iter;
+            s.iter = k + 1;
+            if (maxit <= k || s.done) break;
+            const double ox = s.zx, oy = s.zy;
+            if (formulaStep) formulaStep(&s);
+            if (renderStep) renderStep(&s);
+            if (warp) {
+                const double t = s.zx;
+                s.zx = s.zy;
+                s.zy = t;
+            }
+            const double dy = oy - s.zy, dx = ox - s.zx;
+            const double d = dy * dy + dx * dx;
+            if (d < kSmallValue || d > g_divergeLimit) s.done = 1;
+        }
+    } else {
+        reportOnceInPixel(g_reported.fractalType, "Fractal type not implemented");
+    }
+
+    if (s.PixelDone) s.PixelDone(&s);
+
+    rec->renderX = s.xtot;
+    rec->renderY = s.ytot;
+    rec->fdimX = s.xaux;
+    rec->fdimY = s.yaux;
+    rec->iterationCount = s.iter;
+}
+
+}  // namespace
+}  // namespace volmar::engine
+
+using namespace volmar;
+using namespace volmar::engine;
+
+VOLMAR_EXPORT int32_t Volmar_UpdateDescriptions(FractalParams* rec);
+
+VOLMAR_EXPORT int32_t Volmar_Load_DLLFiles(FractalParams* rec) {
+    g_scale = 1.0;
+    g_scale2 = 1.0;
+    g_divergeLimit = kDivergeLimit;
+    g_formulaName.clear();
+    g_renderName.clear();
+    rec->formulaModule = nullptr;
+    rec->renderModule = nullptr;
+    loadPlugins(rec);
+    if (!g_formulaName.empty()) {
+        Volmar_UpdateDescriptions(rec);
+    }
+    return 1;
+}
+
+VOLMAR_EXPORT int32_t Volmar_Free_DLLFiles(FractalParams* rec) {
+    if (rec->formulaModule) platform::freeLibrary(rec->formulaModule);
+    if (rec->renderModule) platform::freeLibrary(rec->renderModule);
+    return 1;
+}
+
+VOLMAR_EXPORT int32_t Volmar_Init_Image(FractalParams* rec) {
+    g_reported = Reported{};
+    if (rec->Maxit > kIterationLimit) {
+        reportOnce(g_reported.refusal, refusalText(rec->Maxit));
+        return 1;
+    }
+    installFaultHandlers();
+    g_handlersInstalled = true;
+
+    const auto* formulaInfo =
+        static_cast<const PluginEntry*>(platform::findSymbol(rec->formulaModule, "Info"));
+    g_formulaTable = tableOf(rec->formulaModule, formulaInfo);
+    if (!formulaInfo) {
+        report("Formula Load Error: GetProcAddress(Info)");
+        return 1;
+    }
+    const PluginEntry* formula = g_formulaTable.at(rec->formulaIndex);
+    if (formula) {
+        if (formula->ImageInit) formula->ImageInit(&g_state);
+    } else {
+        reportOnce(g_reported.index, "Formula entry " + std::to_string(rec->formulaIndex) +
+                                         " is not in the formula file (it has " +
+                                         std::to_string(g_formulaTable.count) + " entries)");
+    }
+
+    const auto* renderInfo = static_cast<const PluginEntry*>(platform::findSymbol(rec->renderModule, "Info"));
+    g_renderTable = tableOf(rec->renderModule, renderInfo);
+    if (!renderInfo) {
+        report("Render Load Error: GetProcAddress(R_Info)");
+        return 1;
+    }
+    if (!g_renderName.empty()) {
+        if (const PluginEntry* render = g_renderTable.at(rec->renderIndex)) {
+            if (render->ImageInit) render->ImageInit(&g_state);
+        } else {
+            reportOnce(g_reported.index, "Render entry " + std::to_string(rec->renderIndex) +
+                                             " is not in the render file (it has " +
+                                             std::to_string(g_renderTable.count) + " entries)");
+        }
+    }
+
+    const int32_t n = rec->Maxit > 0 ? rec->Maxit : 0;
+    g_state.xhist = g_historyA;
+    g_state.yhist = g_historyB;
+    std::memset(g_historyA, 0, sizeof(double) * n);
+    std::memset(g_historyB, 0, sizeof(double) * n);
+    g_state.orbitx = g_historyC;
+    g_state.orbity = g_historyD;
+    std::memset(g_historyC, 0, sizeof(double) * n);
+    std::memset(g_historyD, 0, sizeof(double) * n);
+    return 1;
+}
+
+VOLMAR_EXPORT int32_t Volmar_DLLDraw(FractalParams* rec) {
+    if (rec->Maxit > kIterationLimit) {
+        reportOnce(g_reported.refusal, refusalText(rec->Maxit));
+        return 1;
+    }
+    const PluginEntry* formula = g_formulaTable.at(rec->formulaIndex);
+    const PluginEntry* render = g_renderTable.at(rec->renderIndex);
+    if (!formula || !render) return 1;
+
+    if (!g_handlersInstalled) {
+        installFaultHandlers();
+        g_handlersInstalled = true;
+    }
+    g_callerFp = saveFpControl();
+    if (sigsetjmp(g_faultJump, 0) != 0) {
+        g_inPixelWork = 0;
+        restoreFpControl(g_callerFp);
+        clearFpStatus();
+        reportOnce(g_reported.exception, "exception", "floating point failure");
+        return 1;
+    }
+    enableFpTraps();
+    g_inPixelWork = 1;
+    computePixel(rec, formula, render);
+    g_inPixelWork = 0;
+    restoreFpControl(g_callerFp);
+    return 1;
+}
+
+VOLMAR_EXPORT int32_t Volmar_UpdateDescriptions(FractalParams* rec) {
+    if (const PluginEntry* e = g_formulaTable.at(rec->formulaIndex)) rec->formulaDescription = e->description;
+    if (const PluginEntry* e = g_renderTable.at(rec->renderIndex)) rec->renderDescription = e->description;
+    return 1;
+}
+
+VOLMAR_EXPORT int32_t Volmar_Formula_Total() {
+    g_state.xhist = nullptr;
+    g_state.yhist = nullptr;
+    g_state.orbitx = nullptr;
+    g_state.orbity = nullptr;
+    return 1;
+}
+
+VOLMAR_EXPORT int32_t Volmar_Get_Info(FractalParams* rec) {
+    double zx = rec->zx, zy = rec->zy;
+    const double cre = rec->zx, cim = rec->zy;
+    int32_t k = rec->iterationCount;
+    rec->iterationCount = k + 1;
+    if (rec->Maxit <= k) return 1;
+    while (zx * zx + zy * zy < kInfoEscape) {
+        const double nx = zx * zx - zy * zy + cre;
+        const double ny = 2.0 * zx * zy + cim;
+        zx = nx;
+        zy = ny;
+        k = rec->iterationCount;
+        rec->iterationCount = k + 1;
+        if (rec->Maxit <= k) return 1;
+    }
+    return 1;
+}

@@ -1,0 +1,208 @@
+// Loading and choosing plug-ins through the real engine.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine_fixture.h"
+
+namespace {
+
+const char* kFllFilter = "Fractal FLL Files (*.fll)|*.fll|All Files (*.*)|*.*||";
+const char* kRllFilter = "Fractal RLL Files (*.rll)|*.rll|All Files (*.*)|*.*||";
+
+class LoadingTest : public EngineTest {};
+
+TEST_F(LoadingTest, LoadsBothLibrariesByNameWithoutAsking) {
+    rec.formulaFile = formulaPath.c_str();
+    rec.renderFile = renderPath.c_str();
+    rec.formulaIndex = 1;
+    rec.renderIndex = 3;
+    EXPECT_EQ(1, api().Load_DLLFiles(&rec));
+    EXPECT_TRUE(ScriptedPlatform::dialogs.empty());
+    EXPECT_TRUE(ScriptedPlatform::messages.empty());
+    EXPECT_NE(nullptr, rec.formulaModule);
+    EXPECT_NE(nullptr, rec.renderModule);
+    EXPECT_EQ(8, rec.formulaTotal);
+    EXPECT_EQ(7, rec.renderTotal);
+    EXPECT_STREQ("still ", rec.formulaDescription);
+    EXPECT_STREQ("stop ", rec.renderDescription);
+    EXPECT_EQ(formulaPath.c_str(), rec.formulaFile);  // a named file keeps the record's own pointer
+}
+
+TEST_F(LoadingTest, NewRecordAsksForBothFilesFormulaFirst) {
+    ScriptedPlatform::answers = {formulaPath, renderPath};
+    EXPECT_EQ(1, api().Load_DLLFiles(&rec));
+    ASSERT_EQ(2u, ScriptedPlatform::dialogs.size());
+    EXPECT_EQ("*.fll", ScriptedPlatform::dialogs[0].defaultExtension);
+    EXPECT_EQ(kFllFilter, ScriptedPlatform::dialogs[0].filter);
+    EXPECT_EQ("", ScriptedPlatform::dialogs[0].initialName);
+    EXPECT_EQ("*.rll", ScriptedPlatform::dialogs[1].defaultExtension);
+    EXPECT_EQ(kRllFilter, ScriptedPlatform::dialogs[1].filter);
+    EXPECT_STREQ(formulaPath.c_str(), rec.formulaFile);
+    EXPECT_STREQ(renderPath.c_str(), rec.renderFile);
+    EXPECT_EQ(8, rec.formulaTotal);
+    EXPECT_STREQ("probe ", rec.renderDescription);  // NEW starts with render entry 1
+    EXPECT_TRUE(ScriptedPlatform::messages.empty());
+}
+
+TEST_F(LoadingTest, EmptyRenderNameAsksOnlyForTheRenderFile) {
+    rec.formulaFile = formulaPath.c_str();
+    rec.renderFile = "";
+    ScriptedPlatform::answers = {renderPath};
+    api().Load_DLLFiles(&rec);
+    ASSERT_EQ(1u, ScriptedPlatform::dialogs.size());
+    EXPECT_EQ("*.rll", ScriptedPlatform::dialogs[0].defaultExtension);
+    EXPECT_NE(nullptr, rec.renderModule);
+}
+
+TEST_F(LoadingTest, CancelledFormulaDialogLoadsNothingElse) {
+    rec.formulaFile = "";
+    rec.renderFile = renderPath.c_str();
+    rec.formulaModule = reinterpret_cast<void*>(0x1);  // dropped, never freed
+    ScriptedPlatform::answers = {std::nullopt};
+    api().Load_DLLFiles(&rec);
+    EXPECT_EQ(1u, ScriptedPlatform::dialogs.size());
+    ASSERT_EQ(1u, ScriptedPlatform::messages.size());
+    EXPECT_EQ("You must load a fll file", ScriptedPlatform::messages[0].text);
+    EXPECT_EQ("bug", ScriptedPlatform::messages[0].caption);
+    EXPECT_EQ(nullptr, rec.formulaModule);
+    EXPECT_EQ(nullptr, rec.renderModule);
+    EXPECT_STREQ("", rec.formulaFile);
+}
+
+TEST_F(LoadingTest, CancelledRenderDialogKeepsTheFormula) {
+    rec.formulaFile = formulaPath.c_str();
+    ScriptedPlatform::answers = {std::nullopt};
+    api().Load_DLLFiles(&rec);
+    ASSERT_EQ(1u, ScriptedPlatform::messages.size());
+    EXPECT_EQ("You must load a rll file", ScriptedPlatform::messages[0].text);
+    EXPECT_NE(nullptr, rec.formulaModule);
+    EXPECT_EQ(nullptr, rec.renderModule);
+    EXPECT_EQ(nullptr, rec.renderFile);
+}
+
+TEST_F(LoadingTest, MissingFileShowsNameAndCode) {
+    rec.formulaFile = "/nonexistent/folder/missing.fll";
+    rec.renderFile = renderPath.c_str();
+    api().Load_DLLFiles(&rec);
+    ASSERT_GE(ScriptedPlatform::messages.size(), 1u);
+    EXPECT_EQ("Cannot load dll '/nonexistent/folder/missing.fll' fails err=0x2 = 2",
+              ScriptedPlatform::messages[0].text);
+    EXPECT_EQ(nullptr, rec.formulaModule);
+    EXPECT_NE(nullptr, rec.renderModule);  // the other plug-in is still processed
+}
+
+TEST_F(LoadingTest, FileThatIsNoLibraryIsRefused) {
+    char name[] = "/tmp/volmar_not_a_library_XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(5, write(fd, "text\n", 5));
+    close(fd);
+    rec.formulaFile = name;
+    rec.renderFile = renderPath.c_str();
+    api().Load_DLLFiles(&rec);
+    unlink(name);
+    ASSERT_GE(ScriptedPlatform::messages.size(), 1u);
+    EXPECT_EQ(std::string("Cannot load dll '") + name + "' fails err=0x8 = 8", ScriptedPlatform::messages[0].text);
+    EXPECT_EQ(nullptr, rec.formulaModule);
+}
+
+TEST_F(LoadingTest, LibraryWithoutInfo) {
+    rec.formulaFile = "";
+    rec.renderFile = renderPath.c_str();
+    std::string noInfo = testPluginPath("test_noinfo.fll");
+    rec.formulaFile = noInfo.c_str();
+    rec.formulaDescription = "kept";
+    api().Load_DLLFiles(&rec);
+    ASSERT_GE(ScriptedPlatform::messages.size(), 1u);
+    EXPECT_EQ("Formula Load Error: GetProcAddress(Info)", ScriptedPlatform::messages[0].text);
+    EXPECT_STREQ("kept", rec.formulaDescription);
+    EXPECT_NE(nullptr, rec.renderModule);
+    // A picture cannot be set up without the table; pixels are not computed.
+    ScriptedPlatform::messages.clear();
+    api().Init_Image(&rec);
+    ASSERT_EQ(1u, ScriptedPlatform::messages.size());
+    EXPECT_EQ("Formula Load Error: GetProcAddress(Info)", ScriptedPlatform::messages[0].text);
+    rec.renderX = 42.0;
+    api().DLLDraw(&rec);
+    EXPECT_EQ(42.0, rec.renderX);
+}
+
+TEST_F(LoadingTest, LibraryWithoutTotalKeepsTheOldCount) {
+    std::string noTotal = testPluginPath("test_nototal.fll");
+    rec.formulaFile = noTotal.c_str();
+    rec.renderFile = renderPath.c_str();
+    rec.formulaTotal = 77;
+    api().Load_DLLFiles(&rec);
+    ASSERT_GE(ScriptedPlatform::messages.size(), 1u);
+    EXPECT_EQ("Error: GetProcAddress(Total)", ScriptedPlatform::messages[0].text);
+    EXPECT_EQ(77, rec.formulaTotal);
+    EXPECT_STREQ("quadratic ", rec.formulaDescription);
+    EXPECT_NE(nullptr, rec.renderModule);
+    EXPECT_EQ(7, rec.renderTotal);
+}
+
+TEST_F(LoadingTest, DialogChoicesShareOneBuffer) {
+    FractalParams first = newRecord(), second = newRecord();
+    ScriptedPlatform::answers = {formulaPath, renderPath};
+    api().Load_DLLFiles(&first);
+    std::string otherFormula = testPluginPath("test_helpers50.fll");
+    ScriptedPlatform::answers = {otherFormula, renderPath};
+    api().Load_DLLFiles(&second);
+    EXPECT_EQ(first.formulaFile, second.formulaFile);
+    EXPECT_STREQ(otherFormula.c_str(), first.formulaFile);
+}
+
+TEST_F(LoadingTest, LongNamesAreCutTo99Characters) {
+    std::string longName = "/tmp/" + std::string(120, 'x') + ".fll";
+    rec.formulaFile = longName.c_str();
+    rec.renderFile = renderPath.c_str();
+    api().Load_DLLFiles(&rec);
+    ASSERT_GE(ScriptedPlatform::messages.size(), 1u);
+    EXPECT_EQ("Cannot load dll '" + longName.substr(0, 99) + "' fails err=0x2 = 2",
+              ScriptedPlatform::messages[0].text);
+}
+
+TEST_F(LoadingTest, UpdateDescriptionsFollowsTheIndices) {
+    bind(kQuad, kCount);
+    rec.formulaIndex = kGrow;
+    rec.renderIndex = kRecord;
+    api().UpdateDescriptions(&rec);
+    EXPECT_STREQ("grow ", rec.formulaDescription);
+    EXPECT_STREQ("record ", rec.renderDescription);
+}
+
+TEST_F(LoadingTest, IndexOutsideTheTableIsNeverRead) {
+    rec.formulaFile = formulaPath.c_str();
+    rec.renderFile = renderPath.c_str();
+    rec.formulaIndex = 8;  // one past the last record
+    rec.renderIndex = -1;
+    rec.formulaDescription = "kept";
+    rec.renderDescription = "kept too";
+    api().Load_DLLFiles(&rec);
+    EXPECT_STREQ("kept", rec.formulaDescription);
+    EXPECT_STREQ("kept too", rec.renderDescription);
+    api().UpdateDescriptions(&rec);
+    EXPECT_STREQ("kept", rec.formulaDescription);
+    ScriptedPlatform::messages.clear();
+    api().Init_Image(&rec);
+    EXPECT_EQ(1u, ScriptedPlatform::messages.size());  // reported once for the picture
+    rec.renderX = 5.0;
+    for (int i = 0; i < 10; ++i) api().DLLDraw(&rec);
+    EXPECT_EQ(5.0, rec.renderX);
+    EXPECT_EQ(1u, ScriptedPlatform::messages.size());
+}
+
+TEST_F(LoadingTest, FreeReleasesBothLibrariesAndKeepsTheHandles) {
+    rec.formulaFile = formulaPath.c_str();
+    rec.renderFile = renderPath.c_str();
+    api().Load_DLLFiles(&rec);
+    void* f = rec.formulaModule;
+    void* r = rec.renderModule;
+    EXPECT_EQ(1, api().Free_DLLFiles(&rec));
+    EXPECT_EQ(f, rec.formulaModule);
+    EXPECT_EQ(r, rec.renderModule);
+}
+
+}  // namespace
