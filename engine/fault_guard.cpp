@@ -49,7 +49,6 @@ FpControl saveFpControl() {
     FpControl c{};
 #if defined(__x86_64__)
     __asm__ volatile("stmxcsr %0" : "=m"(c.mxcsr));
-    __asm__ volatile("fnstcw %0" : "=m"(c.x87));
 #else
     fenv_t env;
     fegetenv(&env);
@@ -60,8 +59,6 @@ FpControl saveFpControl() {
 
 void restoreFpControl(const FpControl& saved) {
 #if defined(__x86_64__)
-    __asm__ volatile("fnclex");
-    __asm__ volatile("fldcw %0" : : "m"(saved.x87));
     __asm__ volatile("ldmxcsr %0" : : "m"(saved.mxcsr));
 #else
     fedisableexcept(FE_ALL_EXCEPT);
@@ -76,11 +73,6 @@ void enableFpTraps() {
     mxcsr &= ~0x3Fu;                          // status flags
     mxcsr &= ~((1u << 7) | (1u << 9) | (1u << 10));  // unmask invalid, divide, overflow
     __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
-    uint16_t cw;
-    __asm__ volatile("fnclex");
-    __asm__ volatile("fnstcw %0" : "=m"(cw));
-    cw &= static_cast<uint16_t>(~(0x1u | 0x4u | 0x8u));
-    __asm__ volatile("fldcw %0" : : "m"(cw));
 #else
     feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);

@@ -10,6 +10,9 @@
 
 namespace volmar::engine {
 
+// On x86-64 all double arithmetic of the engine and the plug-ins runs in the
+// SSE unit, so the guard arms the SSE control register only; the x87 control
+// word (long double only) is left alone, which keeps the guard cheap.
 struct FpControl {
     uint32_t mxcsr;
     uint16_t x87;

@@ -1,0 +1,154 @@
+// Cost of the engine per pixel and per iteration, against the same escape loop
+// written inline, and the fixed cost of a pixel (fault guard, state fill and
+// the plug-ins' start routines) measured on pixels that run no iteration.
+//
+// Usage: engine_bench [width height maxit]
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cstdint>
+#include <string>
+
+#include "VolmarShared.h"
+#include "volmar_platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Engine {
+    VolmarRecordEntry load, init, draw;
+    VolmarVoidEntry total;
+};
+
+Engine bindEngine() {
+    const std::string path = std::string(VOLMAR_BIN_DIR) + "/VolmarDLL.so";
+    void* m = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m) {
+        std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
+        std::exit(1);
+    }
+    Engine e;
+    e.load = reinterpret_cast<VolmarRecordEntry>(dlsym(m, "Volmar_Load_DLLFiles"));
+    e.init = reinterpret_cast<VolmarRecordEntry>(dlsym(m, "Volmar_Init_Image"));
+    e.draw = reinterpret_cast<VolmarRecordEntry>(dlsym(m, "Volmar_DLLDraw"));
+    e.total = reinterpret_cast<VolmarVoidEntry>(dlsym(m, "Volmar_Formula_Total"));
+    return e;
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// The engine's escape loop for z := z*z + c in Mandelbrot mode, written
+// inline; returns the number of steps (formula calls), as the count record does.
+long inlinePicture(int w, int h, int maxit, double xmin, double ymin, double dx, double dy) {
+    long steps = 0;
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            double px = col * dx + xmin, py = row * dy + ymin;
+            if (px > -1e-24 && px < 1e-24) px = 0.01;
+            if (py > -1e-24 && py < 1e-24) py = 0.01;
+            const double cre = py, cim = px;  // the engine's swap
+            double zx = cre, zy = cim;
+            for (int n = 0; n <= maxit; ++n) {
+                const double nx = zx * zx - zy * zy + cre;
+                zy = zx * zy + zy * zx + cim;
+                zx = nx;
+                ++steps;
+                const double m = zy * zy + zx * zx;
+                if (m > 4.0 || m < 1e-24) break;
+            }
+        }
+    }
+    return steps;
+}
+
+// The guard's own instructions per pixel: save, arm and restore the SSE control register.
+double guardNanoseconds() {
+    const int n = 4000000;
+    uint32_t saved, armed;
+    auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        __asm__ volatile("stmxcsr %0" : "=m"(saved));
+        armed = saved & ~0x3Fu & ~((1u << 7) | (1u << 9) | (1u << 10));
+        __asm__ volatile("ldmxcsr %0" : : "m"(armed));
+        __asm__ volatile("ldmxcsr %0" : : "m"(saved));
+    }
+    return seconds(t0, Clock::now()) * 1e9 / n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int w = argc > 3 ? std::atoi(argv[1]) : 640;
+    const int h = argc > 3 ? std::atoi(argv[2]) : 480;
+    const int maxit = argc > 3 ? std::atoi(argv[3]) : 1000;
+    volmar::platform::setMessageBoxHandler([](const std::string& t, const std::string& c) {
+        std::fprintf(stderr, "message [%s] %s\n", c.c_str(), t.c_str());
+    });
+
+    Engine e = bindEngine();
+    const std::string formula = std::string(VOLMAR_TEST_PLUGIN_DIR) + "/test_formula.fll";
+    const std::string render = std::string(VOLMAR_TEST_PLUGIN_DIR) + "/test_render.rll";
+    FractalParams rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.formulaFile = formula.c_str();
+    rec.renderFile = render.c_str();
+    rec.formulaIndex = 0;  // z := z*z + c
+    rec.renderIndex = 0;   // counts the steps
+    rec.fractalType = 0;
+    rec.Bailout = 4;
+    rec.Maxit = maxit;
+    rec.epsilon = 0.05;
+    e.load(&rec);
+    e.total();
+    e.init(&rec);
+
+    const double xmin = -2.5, ymin = -1.5, dx = 4.0 / w, dy = 3.0 / h;
+    long engineIterations = 0;
+    auto t0 = Clock::now();
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            rec.zx = col * dx + xmin;
+            rec.zy = row * dy + ymin;
+            rec.cx = rec.zx;
+            rec.cy = rec.zy;
+            rec.iterationCount = 0;
+            e.draw(&rec);
+            engineIterations += static_cast<long>(rec.renderX);  // steps run
+        }
+    }
+    auto t1 = Clock::now();
+    long inlineIterations = 0;
+    auto t2 = Clock::now();
+    for (int rep = 0; rep < 1; ++rep) inlineIterations = inlinePicture(w, h, maxit, xmin, ymin, dx, dy);
+    auto t3 = Clock::now();
+
+    // Fixed cost: pixels that run no iteration (Maxit below 0).
+    rec.Maxit = -1;
+    e.init(&rec);
+    const int fixedPixels = 2000000;
+    auto t4 = Clock::now();
+    for (int i = 0; i < fixedPixels; ++i) {
+        rec.zx = (i & 1023) * 0.001;
+        e.draw(&rec);
+    }
+    auto t5 = Clock::now();
+
+    const double engineS = seconds(t0, t1), inlineS = seconds(t2, t3), fixedS = seconds(t4, t5);
+    const double pixels = double(w) * h;
+    std::printf("picture %dx%d, Maxit %d, z*z+c over [-2.5,1.5]x[-1.5,1.5]\n", w, h, maxit);
+    std::printf("engine : %8.2f ms/picture %8.1f ns/pixel %6.2f ns/iteration %8.1f Mit/s (%ld steps)\n",
+                engineS * 1e3, engineS * 1e9 / pixels, engineS * 1e9 / engineIterations,
+                engineIterations / engineS / 1e6, engineIterations);
+    std::printf("inline : %8.2f ms/picture %8.1f ns/pixel %6.2f ns/iteration %8.1f Mit/s (%ld steps)\n",
+                inlineS * 1e3, inlineS * 1e9 / pixels, inlineS * 1e9 / inlineIterations,
+                inlineIterations / inlineS / 1e6, inlineIterations);
+    std::printf("ratio engine/inline rate: %.3f\n", (engineIterations / engineS) / (inlineIterations / inlineS));
+    std::printf("fixed cost of a pixel with no iteration (guard, state, starts): %.1f ns\n",
+                fixedS * 1e9 / fixedPixels);
+    std::printf("fault guard instructions per pixel: %.1f ns\n", guardNanoseconds());
+    return 0;
+}
