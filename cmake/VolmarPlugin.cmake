@@ -29,6 +29,9 @@ function(volmar_add_plugin name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/plugins/common)
+  if(P_KIND STREQUAL "render")
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/plugins/render/common)
+  endif()
   target_compile_definitions(${name} PRIVATE ${P_DEFINITIONS})
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic
                       -Wl,--version-script=${P_VERSION_SCRIPT})
