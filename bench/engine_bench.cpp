@@ -90,14 +90,17 @@ int main(int argc, char** argv) {
     });
 
     Engine e = bindEngine();
-    const std::string formula = std::string(VOLMAR_TEST_PLUGIN_DIR) + "/test_formula.fll";
-    const std::string render = std::string(VOLMAR_TEST_PLUGIN_DIR) + "/test_render.rll";
+    // Optional: formula file, formula index, render file, render index after the size.
+    const std::string formula = argc > 5 ? argv[4] : std::string(VOLMAR_TEST_PLUGIN_DIR) + "/test_formula.fll";
+    const int formulaIndex = argc > 5 ? std::atoi(argv[5]) : 0;
+    const std::string render = argc > 7 ? argv[6] : std::string(VOLMAR_TEST_PLUGIN_DIR) + "/test_render.rll";
+    const int renderIndex = argc > 7 ? std::atoi(argv[7]) : 0;
     FractalParams rec;
     std::memset(&rec, 0, sizeof rec);
     rec.formulaFile = formula.c_str();
     rec.renderFile = render.c_str();
-    rec.formulaIndex = 0;  // z := z*z + c
-    rec.renderIndex = 0;   // counts the steps
+    rec.formulaIndex = formulaIndex;  // default: z := z*z + c
+    rec.renderIndex = renderIndex;    // default: counts the steps
     rec.fractalType = 0;
     rec.Bailout = 4;
     rec.Maxit = maxit;
@@ -117,7 +120,10 @@ int main(int argc, char** argv) {
             rec.cy = rec.zy;
             rec.iterationCount = 0;
             e.draw(&rec);
-            engineIterations += static_cast<long>(rec.renderX);  // steps run
+            // Steps run: the escape count is one less than the steps when the
+            // bailout ended the loop; at the limit the count equals the steps.
+            const int n = rec.iterationCount;
+            engineIterations += n > maxit ? n : n + 1;
         }
     }
     auto t1 = Clock::now();

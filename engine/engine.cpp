@@ -193,8 +193,13 @@ void loadPlugins(FractalParams* rec) {
     chooseRenderFile(rec);
 }
 
-inline void liftTiny(double& part) {
-    if (std::fabs(part) < kSmallValue) part = kReplacement;
+// The plug-ins store the parts of z one at a time; reading them back one at a
+// time lets the processor forward each store straight into the load (a single
+// wide load over two narrow stores would stall on every iteration).
+inline double part(const double& field) { return *static_cast<const volatile double*>(&field); }
+
+inline void liftTiny(double& value) {
+    if (std::fabs(value) < kSmallValue) value = kReplacement;
 }
 
 inline void invert(double& re, double& im) {
@@ -259,12 +264,15 @@ __attribute__((noinline)) void computePixel(FractalParams* rec, const PluginEntr
             if (maxit <= k || s.done) break;
             if (formulaStep) formulaStep(&s);
             if (renderStep) renderStep(&s);
+            double zx = part(s.zx), zy = part(s.zy);
             if (warp) {
-                const double t = s.zx;
-                s.zx = s.zy;
-                s.zy = t;
+                s.zx = zy;
+                s.zy = zx;
+                const double t = zx;
+                zx = zy;
+                zy = t;
             }
-            const double m = s.zy * s.zy + s.zx * s.zx;
+            const double m = zy * zy + zx * zx;
             if (m > s.bailout || m < kSmallValue) break;
         }
     } else if (mode == 1 || mode == 3) {
@@ -273,15 +281,18 @@ __attribute__((noinline)) void computePixel(FractalParams* rec, const PluginEntr
             const int32_t k = s.iter;
             s.iter = k + 1;
             if (maxit <= k || s.done) break;
-            const double ox = s.zx, oy = s.zy;
+            const double ox = part(s.zx), oy = part(s.zy);
             if (formulaStep) formulaStep(&s);
             if (renderStep) renderStep(&s);
+            double zx = part(s.zx), zy = part(s.zy);
             if (warp) {
-                const double t = s.zx;
-                s.zx = s.zy;
-                s.zy = t;
+                s.zx = zy;
+                s.zy = zx;
+                const double t = zx;
+                zx = zy;
+                zy = t;
             }
-            const double dy = oy - s.zy, dx = ox - s.zx;
+            const double dy = oy - zy, dx = ox - zx;
             const double d = dy * dy + dx * dx;
             if (d < kSmallValue || d > g_divergeLimit) s.done = 1;
         }
