@@ -1,0 +1,50 @@
+// Binding of the engine library VolmarDLL.so for one fractal window, and the
+// wrappers through which the window calls it.
+#pragma once
+
+#include <string>
+
+#include "VolmarShared.h"
+
+namespace volmar::viewer {
+
+// The seven entry slots of a window, in binding order. An empty slot is never
+// called; its wrapper goes on as if the entry had returned 0.
+struct EngineSlots {
+    VolmarVoidEntry Formula_Total = nullptr;
+    VolmarRecordEntry Free_DLLFiles = nullptr;
+    VolmarRecordEntry Load_DLLFiles = nullptr;
+    VolmarRecordEntry Init_Image = nullptr;
+    VolmarRecordEntry DLLDraw = nullptr;
+    VolmarRecordEntry Get_Info = nullptr;
+    VolmarRecordEntry UpdateDescriptions = nullptr;
+};
+
+// The engine is always loaded from the program's own folder, never through the
+// loader's search path. Tests point it elsewhere.
+std::string engineLibraryPath();
+void setEngineLibraryPath(const std::string& path);
+
+// The engine keeps one state for the whole process: a plug-in load or a render
+// must never start while another one is under way (it would change the
+// engine's tables under it). Both hold an EngineUse while they run.
+bool engineInUse();
+class EngineUse {
+public:
+    EngineUse();
+    ~EngineUse();
+    EngineUse(const EngineUse&) = delete;
+    EngineUse& operator=(const EngineUse&) = delete;
+};
+
+// Binds the engine for the window that owns `rec` and loads its plug-ins (the
+// engine may run its open-file dialogs). Returns false when the library itself
+// could not be loaded (the title is then "ERROR" and the slots stay as they
+// were) or when the engine is in use (nothing done; callers wait for it).
+bool InitializeMainDLL(FractalParams* rec, EngineSlots& entries);
+
+int32_t DLL_Volmar_Init_Image(FractalParams* rec, const EngineSlots& entries);
+void DLL_DrawMandel(FractalParams* rec, const EngineSlots& entries);
+void GetDLLDescriptions(FractalParams* rec, const EngineSlots& entries);
+
+}  // namespace volmar::viewer

@@ -1,0 +1,227 @@
+#include "fractal_document.h"
+
+#include <exception>
+
+#include "app_title.h"
+#include "coordinates.h"
+
+namespace volmar::viewer {
+namespace {
+
+FractalDocument* g_running = nullptr;
+
+// Marks the one render of the process for as long as it runs.
+struct RunningRender {
+    explicit RunningRender(FractalDocument* d) { g_running = d; }
+    ~RunningRender() { g_running = nullptr; }
+};
+
+// Largest picture the viewer tries to allocate: 2^28 pixels (1 GiB at 32 bits).
+constexpr qint64 kMaxPixels = qint64(1) << 28;
+
+}  // namespace
+
+FractalDocument::FractalDocument()
+    : storedRenderX(static_cast<size_t>(kStoreColumns) * kStoreRows, 0.0),
+      storedRenderY(storedRenderX.size(), 0.0),
+      storedFdimX(storedRenderX.size(), 0.0),
+      storedFdimY(storedRenderX.size(), 0.0) {}
+
+FractalDocument::~FractalDocument() {
+    if (g_running == this) g_running = nullptr;
+}
+
+FractalDocument* FractalDocument::runningRender() { return g_running; }
+
+void FractalDocument::detach() {
+    destroyed_ = true;
+    goFlag = 0;
+    abortFlag = -1;
+    host = nullptr;
+}
+
+void FractalDocument::ResetCoordinates() { volmar::viewer::ResetCoordinates(&rec); }
+
+void FractalDocument::AdjustCoords() { volmar::viewer::AdjustCoords(&rec); }
+
+QString pictureSizeProblem(int width, int height) {
+    if (width <= 0 || height <= 0)
+        return QStringLiteral("A picture of %1 by %2 pixels has no pixels to draw").arg(width).arg(height);
+    if (qint64(width) * height > kMaxPixels)
+        return QStringLiteral("A picture of %1 by %2 pixels is too large").arg(width).arg(height);
+    return QString();
+}
+
+bool FractalDocument::makePicture(int width, int height) {
+    QString problem = pictureSizeProblem(width, height);
+    if (problem.isEmpty()) {
+        QImage made(width, height, QImage::Format_RGB32);
+        if (made.isNull()) {
+            problem = QStringLiteral("Not enough memory for a picture of %1 by %2 pixels").arg(width).arg(height);
+        } else {
+            made.fill(Qt::black);
+            picture = std::move(made);
+            return true;
+        }
+    }
+    showMessage(problem);
+    return false;
+}
+
+void FractalDocument::setPlaneFromRecord() {
+    planeXMin = rec.xmin;
+    planeYMin = rec.ymin;
+    planeXMax = rec.xmax;
+    planeYMax = rec.ymax;
+    stepX = (planeXMax - planeXMin) / rec.imageWidth;
+    stepY = (planeYMax - planeYMin) / rec.imageHeight;
+}
+
+void FractalDocument::reportFault() { showMessage(faultText(colour.fault)); }
+
+RenderResult FractalDocument::UpdateFractal() {
+    if (g_running || engineInUse()) return RenderResult::Busy;
+    // The window may be destroyed while events are let through; this keeps the
+    // storage alive until the render has returned.
+    const std::shared_ptr<FractalDocument> keep = weak_from_this().lock();
+
+    if (host) host->pullParameters(rec);
+    if (rec.formulaIndex != lastFormulaIndex) {
+        rec.JuliaX = 0.0;
+        rec.JuliaY = 0.0;
+        rec.juliaMode = 0;
+        rec.juliaFixed = 0;
+        ResetCoordinates();
+    }
+    lastFormulaIndex = rec.formulaIndex;
+
+    const int width = rec.imageWidth;
+    const int height = rec.imageHeight;
+    const QString problem = pictureSizeProblem(width, height);
+    if (!problem.isEmpty()) {
+        showMessage(problem);
+        return destroyed_ ? RenderResult::Destroyed : RenderResult::NoPixels;
+    }
+
+    EngineUse use;
+    RunningRender running(this);
+    if (host) {
+        host->updateMenuItems();
+        host->renderStarting();
+    }
+    AdjustCoords();
+    setPlaneFromRecord();
+    DLL_Volmar_Init_Image(&rec, entries);
+    if (destroyed_) return RenderResult::Destroyed;  // went away while a set-up message was up
+
+    if (host) host->renderRunning();
+    abortFlag = 0;
+    goFlag = -1;
+    colour.startPicture();
+    const bool store = storable(width, height);
+    if (store) storesFilled = true;
+
+    bool faulted = false;
+    for (int y = 0; y < height && abortFlag == 0; ++y) {
+        for (int x = 0; x < width && abortFlag == 0; ++x) {
+            currentRow = y;
+            rec.iterationCount = 0;
+            rec.zx = x * stepX + planeXMin;
+            rec.zy = y * stepY + planeYMin;
+            if (rec.juliaMode == 0) {
+                rec.cx = rec.zx;
+                rec.cy = rec.zy;
+            } else if (rec.juliaFixed == 0) {
+                rec.cx = rec.JuliaX;
+                rec.cy = rec.JuliaY;
+            }
+            if (abortFlag == 0) {
+                try {
+                    DLL_DrawMandel(&rec, entries);
+                } catch (const std::exception& e) {
+                    if (!destroyed_) showMessage(QString::fromLocal8Bit(e.what()));
+                    faulted = true;
+                } catch (...) {
+                    faulted = true;
+                }
+                if (destroyed_) return RenderResult::Destroyed;  // went away while the engine showed a message
+                if (faulted) break;
+            }
+            if (store) {
+                const size_t i = storeIndex(x, y);
+                storedRenderX[i] = rec.renderX;
+                storedRenderY[i] = rec.renderY;
+                storedFdimX[i] = rec.fdimX;
+                storedFdimY[i] = rec.fdimY;
+            }
+            if (!ColourStep(rec, colour, picture, x, y)) {
+                faulted = true;
+                if (colour.fault != ColourFault::None) reportFault();
+                break;
+            }
+            if (destroyed_) return RenderResult::Destroyed;  // went away while a colour message was up
+        }
+        if (destroyed_) return RenderResult::Destroyed;
+        if (faulted) break;
+        if (host) host->processEvents();
+        if (goFlag == 0) return RenderResult::Destroyed;
+    }
+
+    const bool aborted = abortFlag != 0;
+    abortFlag = -1;
+    if (!faulted) rec.juliaFixed = rec.juliaMode;
+    if (host) {
+        host->pictureChanged();
+        host->renderEnded(!faulted);
+    }
+    if (faulted) return RenderResult::Fault;
+    return aborted ? RenderResult::Aborted : RenderResult::Finished;
+}
+
+bool FractalDocument::ApplyColors() {
+    const std::shared_ptr<FractalDocument> keep = weak_from_this().lock();
+    const int width = rec.imageWidth;
+    const int height = rec.imageHeight;
+    // Nothing to recolour: a picture too large to store, one without pixels (an
+    // opened image file), a window that never stored a picture, or this window's
+    // own render in progress (its remaining rows take the new colouring).
+    const bool recolour = width > 0 && height > 0 && storable(width, height) && storesFilled && !rendering();
+    if (recolour) {
+        setPlaneFromRecord();
+        colour.startPicture();
+        bool faulted = false;
+        for (int y = 0; y < height && !faulted; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const size_t i = storeIndex(x, y);
+                rec.renderX = storedRenderX[i];
+                rec.renderY = storedRenderY[i];
+                rec.zx = x * stepX + planeXMin;
+                rec.zy = y * stepY + planeYMin;
+                if (rec.juliaMode == 0) {
+                    rec.cx = rec.zx;
+                    rec.cy = rec.zy;
+                } else if (rec.juliaFixed == 0) {
+                    rec.cx = rec.JuliaX;
+                    rec.cy = rec.JuliaY;
+                }
+                rec.fdimX = storedFdimX[i];
+                rec.fdimY = storedFdimY[i];
+                if (!ColourStep(rec, colour, picture, x, y)) {
+                    faulted = true;
+                    break;
+                }
+                if (destroyed_) return false;  // went away while a colour message was up
+            }
+        }
+        if (faulted) reportFault();
+        if (destroyed_) return false;
+    }
+    if (host) {
+        host->updateMenuItems();
+        host->pictureChanged();
+        host->processEvents();
+    }
+    return !destroyed_;
+}
+
+}  // namespace volmar::viewer

@@ -1,0 +1,635 @@
+#include "mdi_child.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "app_title.h"
+#include "color_controls.h"
+#include "coordinates.h"
+#include "forms.h"
+#include "icons.h"
+#include "main_form.h"
+#include "picture_view.h"
+#include "tool_windows.h"
+
+namespace volmar::viewer {
+namespace {
+
+const QString kWordNew = QStringLiteral("NEW");
+const QString kWordParam = QStringLiteral("PARAM");
+const QString kWordZoom = QStringLiteral("ZOOM");
+const QString kWordOpen = QStringLiteral("OPEN");
+const QString kWordReduce2 = QStringLiteral("REDUCE211");
+const QString kWordReduce3 = QStringLiteral("REDUCE311");
+const QString kWordReduce4 = QStringLiteral("REDUCE411");
+const QString kWordSharpen = QStringLiteral("SHARPEN");
+
+bool isCommandWord(const QString& w) {
+    return w == kWordNew || w == kWordParam || w == kWordZoom || w == kWordOpen || w == kWordReduce2 ||
+           w == kWordReduce3 || w == kWordReduce4 || w == kWordSharpen;
+}
+
+// The empty text that makes the engine ask for a plug-in file again.
+const char kEmptyText[] = "";
+
+}  // namespace
+
+TMDIChild::TMDIChild(TMainForm* mainForm) : QWidget(nullptr), doc(std::make_shared<FractalDocument>()), main_(mainForm) {
+    doc->host = this;
+    // FormCreate
+    juliaCursor = icons::ellipseCursor();
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    PGImage1 = new PictureView(this);
+    PGImage1->setPicture(&doc->picture);
+    PGImage1->setActionMode(PictureView::amMoveResizeCreateSelection);
+    layout->addWidget(PGImage1, 1);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setAutoFillBackground(true);
+    const int widths[3] = {150, 150, 120};
+    for (int i = 0; i < 3; ++i) {
+        Panels[i] = new QLabel(this);
+        Panels[i]->setFixedWidth(widths[i]);
+        Panels[i]->setFrameShape(QFrame::NoFrame);
+        StatusBar1->addWidget(Panels[i]);
+    }
+    layout->addWidget(StatusBar1);
+    resize(194, 174);
+
+    connect(PGImage1, &PictureView::pictureMouseMove, this, [this](int c, int r) { PGImage1PicBoxOnMouseMove(c, r); });
+    connect(PGImage1, &PictureView::pictureMouseUp, this, [this] { PGImage1PicBoxOnMouseUp(); });
+    connect(PGImage1, &PictureView::pictureMouseDown, this,
+            [this](Qt::MouseButton b, Qt::MouseButtons bs, Qt::KeyboardModifiers m) { PGImage1MouseDown(b, bs, m); });
+    connect(PGImage1, &PictureView::pictureDoubleClick, this, [this] { PGImage1PicBoxOnDblClick(); });
+    connect(PGImage1, &PictureView::selectionChanged, this, [this] { PGImage1SelectionChange(); });
+    connect(PGImage1, &PictureView::newAutoSize, this, [this](int w, int h) { PGImage1NewAutoSize(w, h); });
+
+    createMenus();
+    connect(PGImage1, &PictureView::contextMenuRequested, this, [this](const QPoint& at) { PopupMenu1->popup(at); });
+
+    main_->setAbortEnabled(true);
+
+    Timer1.setInterval(100);
+    connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer2.setInterval(400);
+    connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    Timer1.start();
+    UpdateMenuItems();
+}
+
+TMDIChild::~TMDIChild() {
+    // FormDestroy: a render of this window waiting in the event pump returns
+    // without touching the window again.
+    Timer1.stop();
+    Timer2.stop();
+    if (deferred_) QApplication::restoreOverrideCursor();
+    doc->detach();
+    if (forms().Form5) forms().Form5->forgetRecord(&doc->rec);
+}
+
+QMdiSubWindow* TMDIChild::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+void TMDIChild::setClientSize(const QSize& size) {
+    QMdiSubWindow* sub = subWindow();
+    if (!sub) {
+        resize(size);
+        return;
+    }
+    const QSize frame = sub->size() - this->size();
+    sub->resize(size + frame);
+}
+
+QList<QMenu*> TMDIChild::menus() const { return {FileMenu, ImageMenu, DialogsMenu, FilterMenu, BlendMenu, RGBOrderMenu}; }
+
+void TMDIChild::createMenus() {
+    auto item = [this](QMenu* menu, const QString& text, std::function<void()> handler) {
+        QAction* a = menu->addAction(text);
+        connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+        return a;
+    };
+
+    FileMenu = new QMenu(QStringLiteral("File"), this);
+    Open1 = item(FileMenu, QStringLiteral("Open"), [this] { Open1Click(); });
+    ChildClose = item(FileMenu, QStringLiteral("Close"), [this] { ChildCloseClick(); });
+    FileMenu->addSeparator();
+    LoadfromParameterFile1 =
+        item(FileMenu, QStringLiteral("Load from Parameter File"), [this] { LoadfromParameterFile1Click(); });
+    SaveAs1 = item(FileMenu, QStringLiteral("Save As"), [this] { SaveAs1Click(); });
+    FileMenu->addSeparator();
+    OpenNewFormulaFile1 =
+        item(FileMenu, QStringLiteral("Open New Formula File [FLL]"), [this] { OpenNewFormulaFile1Click(); });
+    OpenNewRenderFile1 =
+        item(FileMenu, QStringLiteral("Open New Render File [RLL]"), [this] { OpenNewRenderFile1Click(); });
+    FileMenu->addSeparator();
+    Options1 = item(FileMenu, QStringLiteral("Options"), [this] { Options1Click(); });
+    FileMenu->addSeparator();
+    Exit1 = item(FileMenu, QStringLiteral("Exit"), [this] { Exit1Click(); });
+    Exit1->setStatusTip(QStringLiteral("Exit"));
+    Background1 = FileMenu->addAction(QStringLiteral("Background"));
+    Open1->setIcon(icons::toolIcon(icons::Tool::Open));
+    LoadfromParameterFile1->setIcon(icons::toolIcon(icons::Tool::LoadParameters));
+    SaveAs1->setIcon(icons::toolIcon(icons::Tool::SaveAs));
+
+    ImageMenu = new QMenu(QStringLiteral("Image"), this);
+    Draw1 = item(ImageMenu, QStringLiteral("Draw"), [this] { Draw1Click(); });
+    ClearRectangle1 = item(ImageMenu, QStringLiteral("Clear Rectangle"), [this] { ClearRectangle1Click(); });
+    JuliaMode1 = item(ImageMenu, QStringLiteral("Julia Mode"), [this] { JuliaMode1Click(); });
+    InsideOut1 = item(ImageMenu, QStringLiteral("Inside Out"), [this] { InsideOut1Click(); });
+    InsideOut1->setStatusTip(QStringLiteral("Inside Out"));
+    ImageMenu->addSeparator();
+    AntiAlis211 = item(ImageMenu, QStringLiteral("Anti-Alias 2:1"), [this] { AntiAlis211Click(); });
+    AntiAlis311 = item(ImageMenu, QStringLiteral("Anti-Alias 3:1"), [this] { AntiAlis311Click(); });
+    AntiAlias411 = item(ImageMenu, QStringLiteral("Anti-Alias 4:1"), [this] { AntiAlias411Click(); });
+    Sharpen1 = item(ImageMenu, QStringLiteral("Sharpen"), [this] { Sharpen1Click(); });
+    ConvertTo256Color1 = item(ImageMenu, QStringLiteral("Convert To 256 Color"), [this] { ConvertTo256Color1Click(); });
+    ImageMenu->addSeparator();
+    AutoFilter = item(ImageMenu, QStringLiteral("Auto Brightness, Gamma, Contrast"), [this] { AutoFilterClick(); });
+    Draw1->setIcon(icons::toolIcon(icons::Tool::Reset));
+    for (QAction* a : {JuliaMode1, InsideOut1, AutoFilter}) a->setCheckable(true);
+
+    DialogsMenu = new QMenu(QStringLiteral("Dialogs"), this);
+    ColorControls1 = item(DialogsMenu, QStringLiteral("Color Controls"), [this] { ColorControls1Click(); });
+    Parameters1 = item(DialogsMenu, QStringLiteral("Parameters"), [this] { Parameters1Click(); });
+    XYSize1 = item(DialogsMenu, QStringLiteral("XY Size"), [this] { XYSize1Click(); });
+    Formulas1 = item(DialogsMenu, QStringLiteral("Formulas"), [this] { Formulas1Click(); });
+    ColorControls1->setIcon(icons::toolIcon(icons::Tool::ColorControls));
+    Parameters1->setIcon(icons::toolIcon(icons::Tool::Parameters));
+    XYSize1->setIcon(icons::toolIcon(icons::Tool::XYSize));
+    Formulas1->setIcon(icons::toolIcon(icons::Tool::Formulas));
+
+    FilterMenu = new QMenu(QStringLiteral("Filter"), this);
+    const char* const filters[] = {"RGB...",       "CMY...",       "YCbCr...",   "HLS...",    "HSV...",
+                                   "Brightness, Contrast, Gamma...", "Grayscale...", "Negative...", "Sharpen...",
+                                   "Detail...",    "Smooth...",    "Blur...",    "Contour..."};
+    for (const char* f : filters) {
+        const QString name = QString::fromLatin1(f);
+        FilterItems.append(item(FilterMenu, name, [this, name] { main_->notAvailable(name); }));
+        if (name == QLatin1String("Negative...")) FilterMenu->addSeparator();
+    }
+
+    BlendMenu = new QMenu(QStringLiteral("Blend"), this);
+    auto* blendGroup = new QActionGroup(this);
+    blendGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (int i = 0; i < kBlendMethods; ++i) {
+        BlendItems[i] = item(BlendMenu, QString::fromLatin1(kBlendCaptions[i]), [this, i] { BlendClick(i + 1); });
+        BlendItems[i]->setCheckable(true);
+        blendGroup->addAction(BlendItems[i]);
+    }
+    RGBOrderMenu = new QMenu(QStringLiteral("RGBOrder"), this);
+    auto* orderGroup = new QActionGroup(this);
+    orderGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (int i = 0; i < kRgbOrders; ++i) {
+        RGBOrderItems[i] =
+            item(RGBOrderMenu, QString::fromLatin1(kRgbOrderCaptions[i]), [this, i] { RGBOrderClick(i + 1); });
+        RGBOrderItems[i]->setCheckable(true);
+        orderGroup->addAction(RGBOrderItems[i]);
+    }
+
+    PopupMenu1 = new QMenu(this);
+    Zoom1 = item(PopupMenu1, QStringLiteral("Zoom In (double click)"), [this] { Zoom1Click(); });
+    JuliaMode2 = item(PopupMenu1, QStringLiteral("Julia Mode"), [this] { JuliaMode1Click(); });
+    InsideOut2 = item(PopupMenu1, QStringLiteral("Inside Out"), [this] { InsideOut1Click(); });
+    ClearRectangle2 = item(PopupMenu1, QStringLiteral("Clear Rectangle"), [this] { ClearRectangle2Click(); });
+    Zoom1->setIcon(icons::toolIcon(icons::Tool::Zoom));
+    for (QAction* a : {JuliaMode2, InsideOut2}) a->setCheckable(true);
+}
+
+// ---- Command mailbox ---------------------------------------------------------------
+
+void TMDIChild::Timer1Timer() {
+    Timer1.stop();
+    if (closing_) return;
+    savedCaption = windowTitle();
+    const QString word = applicationTitle();
+    // The word is taken out of the mailbox at once, so that a render finishing
+    // meanwhile cannot wipe out the word a newer window waits for.
+    if (isCommandWord(word)) setApplicationTitle(kProgramName);
+    if (word == kWordNew || word == kWordParam || word == kWordZoom) {
+        // These bind the engine: they wait for a running render or load.
+        main_->whenIdle(this, [this, word] { runCommand(word); });
+    } else {
+        runCommand(word);
+    }
+}
+
+void TMDIChild::runCommand(const QString& word) {
+    QPointer<TMDIChild> self(this);
+    const std::shared_ptr<FractalDocument> keep = doc;
+    if (word == kWordParam) {
+        paramCommand();
+    } else if (word == kWordNew) {
+        newCommand();
+    } else if (word == kWordZoom) {
+        zoomCommand();
+    } else if (word == kWordOpen) {
+        PGImage1->setActionMode(PictureView::amMoveImage);
+        main_->notAvailable(QStringLiteral("Open"));
+    } else if (word == kWordReduce2) {
+        Alias211();
+    } else if (word == kWordReduce3) {
+        Alias311();
+    } else if (word == kWordReduce4) {
+        Alias411();
+    } else if (word == kWordSharpen) {
+        Sharpen();
+    }
+    if (applicationTitle() == QLatin1String("ERROR")) setApplicationTitle(kProgramName);
+    if (!self) return;
+    if (deferred_) {
+        deferred_ = false;
+        QApplication::restoreOverrideCursor();
+    }
+    doc->lastFormulaIndex = doc->rec.formulaIndex;
+    emit commandDone(word);
+}
+
+void TMDIChild::deferCommand(const QString& word) {
+    PGImage1->setActionMode(PictureView::amNone);
+    if (!deferred_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    deferred_ = true;
+    Timer1.start();
+    setApplicationTitle(word);
+}
+
+void TMDIChild::newCommand() {
+    QPointer<TMDIChild> self(this);
+    FractalParams& r = doc->rec;
+    SetNewDefaults(&r);
+    if (doc->makePicture(r.imageWidth, r.imageHeight)) PGImage1->pictureChanged();
+    main_->InitializeMainDLL(&r, doc->entries);
+    if (!self) return;
+    if (r.formulaFile) {
+        newPictureAndRender();
+    } else {
+        showMessage(QStringLiteral("error, formula file not opened"));
+        if (self) ChildCloseClick();
+    }
+}
+
+void TMDIChild::paramCommand() {
+    QPointer<TMDIChild> self(this);
+    FractalParams& r = doc->rec;
+    LoadParameters();
+    if (!self) return;
+    r.imageWidth = kNewWidth;
+    r.imageHeight = kNewHeight;
+    if (doc->makePicture(r.imageWidth, r.imageHeight)) PGImage1->pictureChanged();
+    if (doc->goFlag != 0) {
+        main_->InitializeMainDLL(&r, doc->entries);
+        if (!self) return;
+        newPictureAndRender();
+    }
+}
+
+void TMDIChild::zoomCommand() {
+    QPointer<TMDIChild> self(this);
+    FractalParams& r = doc->rec;
+    r.imageWidth = kNewWidth;
+    r.imageHeight = kNewHeight;
+    if (doc->makePicture(r.imageWidth, r.imageHeight)) PGImage1->pictureChanged();
+    main_->GetTheZoomCoordinates(&r);
+    main_->InitializeMainDLL(&r, doc->entries);
+    if (!self) return;
+    doc->lastFormulaIndex = r.formulaIndex;
+    newPictureAndRender();
+}
+
+// ---- Engine and render -------------------------------------------------------------------
+
+void TMDIChild::engineJob(std::function<void()> job) {
+    if (doc->rendering()) doc->abortFlag = -1;
+    main_->whenIdle(this, std::move(job));
+}
+
+void TMDIChild::OpenNewFormulaFile1Click() {
+    engineJob([this] {
+        QPointer<TMDIChild> self(this);
+        const std::shared_ptr<FractalDocument> keep = doc;
+        doc->rec.formulaFile = kEmptyText;
+        main_->InitializeMainDLL(&doc->rec, doc->entries);
+        if (!self) return;
+        if (forms().Form5 && forms().Form5->isVisible()) forms().Form5->UpdateListView(&doc->rec);
+        doc->lastFormulaIndex = doc->rec.formulaIndex;
+        renderNow();
+    });
+}
+
+void TMDIChild::OpenNewRenderFile1Click() {
+    engineJob([this] {
+        QPointer<TMDIChild> self(this);
+        const std::shared_ptr<FractalDocument> keep = doc;
+        doc->rec.renderFile = kEmptyText;
+        main_->InitializeMainDLL(&doc->rec, doc->entries);
+        if (!self) return;
+        if (forms().Form5 && forms().Form5->isVisible()) forms().Form5->UpdateListView(&doc->rec);
+        renderNow();
+    });
+}
+
+void TMDIChild::UpdateFractal() {
+    engineJob([this] { renderNow(); });
+}
+
+void TMDIChild::renderNow() {
+    QPointer<TMDIChild> self(this);
+    const RenderResult result = doc->UpdateFractal();
+    if (!self || result == RenderResult::Destroyed) return;
+    emit rendered(result);
+}
+
+void TMDIChild::TP01Click() {
+    engineJob([this] { newPictureAndRender(); });
+}
+
+void TMDIChild::newPictureAndRender() {
+    QPointer<TMDIChild> self(this);
+    FractalParams& r = doc->rec;
+    int width = 0, height = 0;
+    const bool sized = forms().XYSize && forms().XYSize->isVisible() && forms().XYSize->sizeFrom(width, height);
+    if (sized) {
+        const QString problem = pictureSizeProblem(width, height);
+        if (!problem.isEmpty()) {
+            showMessage(problem);
+            return;
+        }
+        doc->previewPicture = doc->picture.isNull()
+                                  ? QImage()
+                                  : doc->picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                        .convertToFormat(QImage::Format_RGB32);
+        r.imageWidth = width;
+        r.imageHeight = height;
+    }
+    if (!doc->makePicture(r.imageWidth, r.imageHeight)) return;
+    PGImage1->pictureChanged();
+    if (sized && !doc->previewPicture.isNull()) {
+        doc->picture = doc->previewPicture;
+        PGImage1->pictureChanged();
+        QCoreApplication::processEvents();
+        if (!self) return;
+    }
+    renderNow();
+}
+
+void TMDIChild::Draw1Click() {
+    if (doc->rec.formulaFile)
+        UpdateFractal();
+    else
+        showMessage(QStringLiteral("A formula file (FLL) is not opened"));
+}
+
+void TMDIChild::Abort() { doc->abortFlag = -1; }
+
+void TMDIChild::ResetAndRender() {
+    engineJob([this] {
+        doc->ResetCoordinates();
+        renderNow();
+    });
+}
+
+void TMDIChild::Timer2Timer() {
+    PGImage1->pictureChanged();
+    setWindowTitle(QStringLiteral("Busy... ") + QString::number(doc->rec.imageHeight - doc->currentRow));
+}
+
+void TMDIChild::pullParameters(FractalParams& r) {
+    if (forms().Form4 && forms().Form4->isVisible()) forms().Form4->pullInto(r);
+}
+
+void TMDIChild::renderStarting() { Timer2.start(); }
+
+void TMDIChild::renderRunning() { main_->setAbortEnabled(true); }
+
+void TMDIChild::processEvents() { QCoreApplication::processEvents(); }
+
+void TMDIChild::pictureChanged() { PGImage1->pictureChanged(); }
+
+void TMDIChild::renderEnded(bool completed) {
+    main_->setAbortEnabled(false);
+    Timer2.stop();
+    setWindowTitle(savedCaption);
+    if (completed && autoFilter) ApplyFilter();
+}
+
+// ---- Colouring ----------------------------------------------------------------------------
+
+void TMDIChild::ApplyColors() {
+    QPointer<TMDIChild> self(this);
+    if (!doc->ApplyColors() || !self) return;
+    emit recoloured();
+}
+
+void TMDIChild::ColorControlsOnApplyClick() {
+    if (forms().Form3) forms().Form3->takeInto(doc->rec);
+    ApplyColors();
+}
+
+void TMDIChild::ColorControls1Click() {
+    TForm3* f = forms().Form3;
+    if (!f) return;
+    if (f->isVisible()) {
+        f->hide();
+        return;
+    }
+    f->fillFrom(doc->rec);
+    f->show();
+    f->ColorTimer.start();
+}
+
+void TMDIChild::BlendClick(int method) {
+    doc->rec.blendMethod = method;
+    ApplyColors();
+}
+
+void TMDIChild::RGBOrderClick(int order) {
+    doc->rec.rgbOrder = order;
+    ApplyColors();
+}
+
+// ---- Window -------------------------------------------------------------------------------------
+
+void TMDIChild::UpdateMenuItems() {
+    const FractalParams& r = doc->rec;
+    for (int i = 0; i < kBlendMethods; ++i) BlendItems[i]->setChecked(r.blendMethod == i + 1);
+    for (int i = 0; i < kRgbOrders; ++i) RGBOrderItems[i]->setChecked(r.rgbOrder == i + 1);
+    const bool julia = r.juliaMode == 1;
+    JuliaMode1->setChecked(julia);
+    JuliaMode2->setChecked(julia);
+    if (main_->activeChild() == this) main_->setJuliaButtonDown(julia);
+    InsideOut1->setChecked(r.insideOut != 0);
+    InsideOut2->setChecked(r.insideOut != 0);
+    AutoFilter->setChecked(autoFilter);
+    updatePictureCursor();
+}
+
+void TMDIChild::updatePictureCursor() {
+    const FractalParams& r = doc->rec;
+    PGImage1->setPictureCursor(r.juliaMode == 1 && r.juliaFixed == 0 ? juliaCursor : QCursor(Qt::CrossCursor));
+}
+
+void TMDIChild::ChildCloseClick() {
+    if (QMdiSubWindow* sub = subWindow())
+        sub->close();
+    else
+        close();
+}
+
+void TMDIChild::Exit1Click() { main_->close(); }
+
+void TMDIChild::closeEvent(QCloseEvent* event) {
+    // FormClose: the window is freed when it closes.
+    closing_ = true;
+    doc->abortFlag = -1;
+    const Forms& f = forms();
+    if (f.Form3) f.Form3->hide();
+    if (f.Form4) f.Form4->hide();
+    if (f.Form5) f.Form5->hide();
+    main_->childClosing(this);
+    event->accept();
+}
+
+void TMDIChild::paintEvent(QPaintEvent*) {
+    if (!main_->hasOption(ocWallpaperForMDIChildren)) return;
+    QPainter painter(this);
+    main_->PaintChildWallpaper(this, painter);
+}
+
+// ---- Tool windows -------------------------------------------------------------------------------
+
+void TMDIChild::Parameters1Click() {
+    TForm4* f = forms().Form4;
+    if (!f) return;
+    if (f->isVisible()) {
+        f->hide();
+        return;
+    }
+    f->fillFrom(doc->rec);
+    f->show();
+}
+
+void TMDIChild::XYSize1Click() {
+    TXYSize* f = forms().XYSize;
+    if (!f) return;
+    if (f->isVisible()) {
+        f->hide();
+        return;
+    }
+    f->fillFrom(doc->rec);
+    f->show();
+}
+
+void TMDIChild::Formulas1Click() {
+    TForm5* f = forms().Form5;
+    if (!f) return;
+    if (f->isVisible()) {
+        f->hide();
+        return;
+    }
+    f->setWindowTitle(QStringLiteral("Formula Selection"));
+    f->UpdateListView(&doc->rec);
+    f->show();
+}
+
+void TMDIChild::Options1Click() {
+    if (forms().Form2) forms().Form2->exec();
+}
+
+void TMDIChild::FullScreen1Click() {
+    if (forms().Form1) forms().Form1->showPicture(windowTitle(), doc->picture);
+}
+
+// ---- Zoom, selection and Julia -------------------------------------------------------------------
+
+void TMDIChild::Zoom1Click() { main_->notAvailable(QStringLiteral("Zoom")); }
+
+void TMDIChild::JuliaMode1Click() {
+    FractalParams& r = doc->rec;
+    if (r.juliaMode == 0) {
+        r.juliaMode = 1;
+        r.juliaFixed = 0;
+        PGImage1->setActionMode(PictureView::amNone);
+    } else {
+        r.juliaMode = 0;
+        r.juliaFixed = 0;
+        PGImage1->setActionMode(PictureView::amMoveResizeCreateSelection);
+    }
+    UpdateMenuItems();
+    PGImage1->viewport()->update();
+}
+
+void TMDIChild::InsideOut1Click() {
+    doc->rec.insideOut = doc->rec.insideOut == 0 ? 1 : 0;
+    Draw1Click();
+}
+
+void TMDIChild::ClearRectangle1Click() { PGImage1->clearSelection(); }
+
+void TMDIChild::ClearRectangle2Click() {
+    PGImage1->clearSelection();
+    doc->rec.newMagnification = doc->rec.magnification;
+}
+
+void TMDIChild::PGImage1PicBoxOnMouseMove(int, int) {}
+
+void TMDIChild::PGImage1PicBoxOnMouseUp() {}
+
+void TMDIChild::PGImage1MouseDown(Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers) {}
+
+void TMDIChild::PGImage1PicBoxOnDblClick() {}
+
+void TMDIChild::PGImage1SelectionChange() { main_->UpdateMenuItems(); }
+
+// ---- Parameter file and picture operations ----------------------------------------------------------
+
+void TMDIChild::SaveAs1Click() { main_->notAvailable(QStringLiteral("Save As")); }
+
+void TMDIChild::LoadfromParameterFile1Click() { main_->LoadFromParameterfile1Click(); }
+
+bool TMDIChild::LoadParameters() {
+    doc->goFlag = 0;
+    return false;
+}
+
+void TMDIChild::Open1Click() { main_->OpenClick(); }
+
+// Deferred to the command timer as "REDUCE211", "REDUCE311", "REDUCE411" and
+// "SHARPEN" (deferCommand) once the operations below exist.
+void TMDIChild::AntiAlis211Click() { main_->notAvailable(QStringLiteral("Anti-Alias 2:1")); }
+void TMDIChild::AntiAlis311Click() { main_->notAvailable(QStringLiteral("Anti-Alias 3:1")); }
+void TMDIChild::AntiAlias411Click() { main_->notAvailable(QStringLiteral("Anti-Alias 4:1")); }
+void TMDIChild::Sharpen1Click() { main_->notAvailable(QStringLiteral("Sharpen")); }
+void TMDIChild::ConvertTo256Color1Click() { main_->notAvailable(QStringLiteral("Convert To 256 Color")); }
+void TMDIChild::Alias211() {}
+void TMDIChild::Alias311() {}
+void TMDIChild::Alias411() {}
+void TMDIChild::Sharpen() {}
+
+void TMDIChild::AutoFilterClick() {
+    autoFilter = !autoFilter;
+    UpdateMenuItems();
+}
+
+void TMDIChild::ApplyFilter() {}
+
+void TMDIChild::PGImage1NewAutoSize(int newWidth, int newHeight) {
+    QMdiSubWindow* sub = subWindow();
+    if (!sub || sub->isMinimized() || sub->isMaximized() || newWidth <= 0 || newHeight <= 0) return;
+    const QSize client = main_->ClientWindow->viewport()->size();
+    const int w = newWidth < client.width() ? newWidth + 30 : client.width() - 50;
+    const int h = newHeight < client.height() ? newHeight + 50 : client.height() - 90;
+    setClientSize(QSize(qMax(w, 120), qMax(h, 90)));
+}
+
+}  // namespace volmar::viewer
