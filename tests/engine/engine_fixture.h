@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine_api.h"
+#include "plugin_harness.h"
 #include "scripted_platform.h"
 
 // A window record bound to the test plug-ins through the real engine.
@@ -19,25 +20,14 @@ protected:
 
     // Loads the test plug-ins by name and sets up a picture.
     void bind(int formulaIndex, int renderIndex, int fractalType = 0, int maxit = 100) {
-        rec.formulaFile = formulaPath.c_str();
-        rec.renderFile = renderPath.c_str();
-        rec.formulaIndex = formulaIndex;
-        rec.renderIndex = renderIndex;
-        rec.fractalType = fractalType;
-        rec.Maxit = maxit;
-        ASSERT_EQ(1, api().Load_DLLFiles(&rec));
-        ASSERT_EQ(1, api().Formula_Total());
-        ASSERT_EQ(1, api().Init_Image(&rec));
+        ASSERT_NO_FATAL_FAILURE(
+            bindPicture(rec, formulaPath, formulaIndex, renderPath, renderIndex, fractalType, maxit));
         ScriptedPlatform::messages.clear();
     }
 
     void draw(double zx, double zy, double cx, double cy) {
-        rec.zx = zx;
-        rec.zy = zy;
-        rec.cx = cx;
-        rec.cy = cy;
         rec.iterationCount = 0;
-        ASSERT_EQ(1, api().DLLDraw(&rec));
+        drawPixel(rec, zx, zy, cx, cy);
     }
 
     static EngineApi& api() { return EngineApi::get(); }

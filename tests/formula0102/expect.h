@@ -12,6 +12,7 @@
 
 #include "VolmarShared.h"
 #include "engine_api.h"
+#include "plugin_harness.h"
 #include "plugin_library.h"
 
 namespace f0102 {
@@ -52,17 +53,7 @@ constexpr Z kC0{-0.4, 0.25};
 inline Z stateZ(const IterState& s) { return {s.zx, s.zy}; }
 
 // A zeroed state holding z, c and the Julia flag.
-inline IterState makeState(Z z, Z c, int julia) {
-    IterState s;
-    std::memset(&s, 0, sizeof s);
-    s.zx = z.re;
-    s.zy = z.im;
-    s.cx = c.re;
-    s.cy = c.im;
-    s.julia = julia;
-    s.iter = -1;
-    return s;
-}
+inline IterState makeState(Z z, Z c, int julia) { return pixelState(z.re, z.im, c.re, c.im, julia); }
 
 // Relative closeness of each part, with an absolute floor for parts near 0.
 inline ::testing::AssertionResult close(Z got, Z want, double rel, double floor = 1e-12) {

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "expect.h"
+#include "plugin_harness.h"
 #include "scripted_platform.h"
 
 namespace {
@@ -31,31 +32,16 @@ protected:
     void bind(int library, int record, int render, int mode, int julia, int maxit) {
         formulaPath = libraryPath(library);
         renderPath = testPluginPath("test_render.rll");
-        rec.formulaFile = formulaPath.c_str();
-        rec.renderFile = renderPath.c_str();
-        rec.formulaIndex = record;
-        rec.renderIndex = render;
-        rec.fractalType = mode;
         rec.juliaMode = julia;
-        rec.Maxit = maxit;
-        EngineApi& api = EngineApi::get();
-        ASSERT_EQ(1, api.Load_DLLFiles(&rec));
-        bound = true;
+        bound = true;  // freeing a record that holds no module is harmless
+        ASSERT_NO_FATAL_FAILURE(bindPicture(rec, formulaPath, record, renderPath, render, mode, maxit));
         ASSERT_NE(nullptr, rec.formulaModule);
         ASSERT_EQ(20, rec.formulaTotal);
-        ASSERT_EQ(1, api.Formula_Total());
-        ASSERT_EQ(1, api.Init_Image(&rec));
         ASSERT_TRUE(ScriptedPlatform::messages.empty()) << ScriptedPlatform::messages[0].text;
     }
 
     // One pixel, with the point and c in the viewer's plane.
-    void draw(double px, double py, double cx, double cy) {
-        rec.zx = px;
-        rec.zy = py;
-        rec.cx = cx;
-        rec.cy = cy;
-        ASSERT_EQ(1, EngineApi::get().DLLDraw(&rec));
-    }
+    void draw(double px, double py, double cx, double cy) { drawPixel(rec, px, py, cx, cy); }
 
     std::string messagesText() const {
         std::string all;

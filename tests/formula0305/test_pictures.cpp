@@ -3,14 +3,13 @@
 // and Newton modes.
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine_api.h"
+#include "plugin_harness.h"
 #include "plugin_library.h"
 #include "reference.h"
 #include "scripted_platform.h"
@@ -94,57 +93,6 @@ TEST_F(DatedEngine, StartsAndReplacedConstantsInBothModes) {
     }
 }
 
-// The engine's pixel as Volmar_DLLDraw computes it (no inversion, Mandelbrot
-// c), run here on the formula's own routines with the floating-point status
-// watched instead of trapped. Returns the iteration count, and whether an
-// invalid operation, a division by zero or an overflow occurred.
-struct Emulated {
-    int iter;
-    bool raised;
-};
-
-Emulated emulatePixel(const PluginEntry& f, int mode, int maxit, double bailout, double px, double py) {
-    auto lift = [](double& p) {
-        if (std::fabs(p) < 1e-24) p = 0.01;
-    };
-    double pzx = px, pzy = py, pcx = px, pcy = py;
-    lift(pzx);
-    lift(pzy);
-    lift(pcx);
-    lift(pcy);
-    IterState s;
-    std::memset(&s, 0, sizeof s);
-    s.julia = 0;
-    s.bailout = bailout;
-    s.maxit = maxit;
-    s.cx = pcy;
-    s.cy = pcx;
-    s.zx = pzy;
-    s.zy = pzx;
-    s.iter = -1;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    f.PixelInit(&s);
-    lift(s.zx);
-    lift(s.zy);
-    for (;;) {
-        const int k = s.iter;
-        s.iter = k + 1;
-        if (maxit <= k || s.done) break;
-        const double ox = s.zx, oy = s.zy;
-        f.Iterate(&s);
-        if (mode == 0) {
-            const double m = s.zy * s.zy + s.zx * s.zx;
-            if (m > bailout || m < 1e-24) break;
-        } else {
-            const double d = (oy - s.zy) * (oy - s.zy) + (ox - s.zx) * (ox - s.zx);
-            if (d < 1e-24 || d > 1e24) s.done = 1;
-        }
-    }
-    const bool raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    return {s.iter, raised};
-}
-
 struct Plane {
     const char* name;
     double xmin, ymin, width, height;
@@ -186,7 +134,8 @@ protected:
                         rec.cy = rec.zy;
                         rec.iterationCount = -12345;
                         EXPECT_EQ(1, api().DLLDraw(&rec));
-                        const Emulated e = emulatePixel(direct.entry(r), mode, kMaxit, rec.Bailout, rec.zx, rec.zy);
+                        const EmulatedPixel e =
+                            emulatePixel(direct.entry(r), mode, 0, rec.zx, rec.zy, rec.zx, rec.zy, kMaxit, rec.Bailout);
                         if (e.raised) {
                             anyRaised = true;
                             ++failedPixels;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_api.h"
+#include "plugin_harness.h"
 #include "plugin_library.h"
 #include "reference.h"
 
@@ -20,16 +21,7 @@ using ref::Z;
 
 std::string libFile(int lib) { return lib == 3 ? "formula03.fll" : "formula05.fll"; }
 
-IterState makeState(Z z, Z c, int julia) {
-    IterState s;
-    std::memset(&s, 0, sizeof s);
-    s.zx = z.re;
-    s.zy = z.im;
-    s.cx = c.re;
-    s.cy = c.im;
-    s.julia = julia;
-    return s;
-}
+IterState makeState(Z z, Z c, int julia) { return pixelState(z.re, z.im, c.re, c.im, julia); }
 Z zOf(const IterState& s) { return {s.zx, s.zy}; }
 Z cOf(const IterState& s) { return {s.cx, s.cy}; }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine_api.h"
+#include "plugin_harness.h"
 #include "plugin_library.h"
 
 namespace numbered {
@@ -31,17 +32,7 @@ inline Z2 power(Z2 a, int k) {
     return r;
 }
 
-inline IterState stateAt(Z2 zv, Z2 cv, int julia) {
-    IterState s;
-    std::memset(&s, 0, sizeof s);
-    s.zx = zv.re;
-    s.zy = zv.im;
-    s.cx = cv.re;
-    s.cy = cv.im;
-    s.julia = julia;
-    s.iter = -1;
-    return s;
-}
+inline IterState stateAt(Z2 zv, Z2 cv, int julia) { return pixelState(zv.re, zv.im, cv.re, cv.im, julia); }
 
 inline Z2 zOf(const IterState& s) { return {s.zx, s.zy}; }
 

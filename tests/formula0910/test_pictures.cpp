@@ -3,14 +3,13 @@
 // pictures of every record in the Mandelbrot and Newton modes.
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <tuple>
 
 #include "engine_api.h"
+#include "plugin_harness.h"
 #include "plugin_library.h"
 #include "reference.h"
 #include "scripted_platform.h"
@@ -40,29 +39,17 @@ public:
     }
 
     void bind(int record, int render, int mode, int julia, int maxit) {
-        rec.formulaFile = formulaPath_.c_str();
-        rec.renderFile = renderPath_.c_str();
-        rec.formulaIndex = record;
-        rec.renderIndex = render;
-        rec.fractalType = mode;
         rec.juliaMode = julia;
         rec.juliaFixed = julia;
-        rec.Maxit = maxit;
         rec.Bailout = 4;
-        ASSERT_EQ(1, EngineApi::get().Load_DLLFiles(&rec));
+        ASSERT_NO_FATAL_FAILURE(bindPicture(rec, formulaPath_, record, renderPath_, render, mode, maxit));
         ASSERT_EQ(21, rec.formulaTotal);
-        ASSERT_EQ(1, EngineApi::get().Formula_Total());
-        ASSERT_EQ(1, EngineApi::get().Init_Image(&rec));
         ASSERT_TRUE(ScriptedPlatform::messages.empty());
     }
 
     void draw(double zx, double zy, double cx, double cy) {
-        rec.zx = zx;
-        rec.zy = zy;
-        rec.cx = cx;
-        rec.cy = cy;
         rec.iterationCount = kUntouched;
-        ASSERT_EQ(1, EngineApi::get().DLLDraw(&rec));
+        drawPixel(rec, zx, zy, cx, cy);
     }
 
     FractalParams rec{};
@@ -146,49 +133,6 @@ TEST_P(EngineRecords, StartReplacedCAndFirstStepOfEveryRecordInBothModes) {
 INSTANTIATE_TEST_SUITE_P(Formula0910, EngineRecords, ::testing::Values(9, 10),
                          [](const auto& info) { return "formula" + std::to_string(info.param); });
 
-// One pixel computed by calling the record's routines the way the engine
-// drives them (lift, swap, start, loop, test) with the floating-point traps
-// off; `fault` tells whether an invalid operation, a division by zero or an
-// overflow happened on the way.
-struct Replica {
-    bool fault;
-    int iter;
-};
-Replica replicate(const PluginLibrary& lib, int r, int mode, int julia, double px, double py, double qx,
-                  double qy, int maxit, double bailout) {
-    IterState s;
-    std::memset(&s, 0, sizeof s);
-    const Handed h = handed(px, py, qx, qy);
-    s.julia = julia;
-    s.cx = h.c.re;
-    s.cy = h.c.im;
-    s.zx = h.z.re;
-    s.zy = h.z.im;
-    s.iter = -1;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    lib.entry(r).PixelInit(&s);
-    s.zx = lifted(s.zx);
-    s.zy = lifted(s.zy);
-    for (;;) {
-        const int k = s.iter;
-        s.iter = k + 1;
-        if (maxit <= k || s.done) break;
-        const double ox = s.zx, oy = s.zy;
-        lib.entry(r).Iterate(&s);
-        if (mode == 0) {
-            const double m = s.zy * s.zy + s.zx * s.zx;
-            if (m > bailout || m < 1e-24) break;
-        } else {
-            const double dy = oy - s.zy, dx = ox - s.zx;
-            const double d = dy * dy + dx * dx;
-            if (d < 1e-24 || d > 1e24) s.done = 1;
-        }
-    }
-    const bool fault = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    return {fault, s.iter};
-}
-
 class Pictures : public ::testing::TestWithParam<std::tuple<int, int, int>> {};
 
 // A 16 x 12 picture of every record with at most 50 iterations: no crash, the
@@ -213,8 +157,8 @@ TEST_P(Pictures, EveryRecordDrawsASmallPicture) {
                 const double qx = julia ? kJuliaX : px, qy = julia ? kJuliaY : py;
                 eng.draw(px, py, qx, qy);
                 const bool faulted = eng.rec.iterationCount == kUntouched;
-                const Replica rp = replicate(direct, r, mode, julia, px, py, qx, qy, kMaxit, 4.0);
-                ASSERT_EQ(rp.fault, faulted) << "record " << r << " pixel " << col << "," << row;
+                const EmulatedPixel rp = emulatePixel(direct.entry(r), mode, julia, px, py, qx, qy, kMaxit, 4.0);
+                ASSERT_EQ(rp.raised, faulted) << "record " << r << " pixel " << col << "," << row;
                 if (faulted) {
                     ++faults;
                 } else {

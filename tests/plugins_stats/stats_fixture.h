@@ -2,30 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "plugin_library.h"
 #include "engine_api.h"
+#include "plugin_harness.h"
 #include "scripted_platform.h"
 #include "stats_records.h"
 
 // The statistics library loaded directly, an IterState of our own and four
 // history arrays longer than the engine's 4000 entries, so that a write at an
 // index of 4000 or more shows.
-class StatsTest : public ::testing::Test {
+class StatsTest : public ::testing::Test, protected DirectPixel {
 protected:
     static constexpr int kCapacity = 4000;
     static constexpr int kLength = 5000;
     static constexpr double kUntouched = 42.0;
 
-    StatsTest() : lib(testPluginPath("test_stats.rll")) {
-        std::memset(&st, 0, sizeof st);
-        for (auto* a : {&xhist, &yhist, &orbitx, &orbity}) a->assign(kLength, kUntouched);
-        st.xhist = xhist.data();
-        st.yhist = yhist.data();
-        st.orbitx = orbitx.data();
-        st.orbity = orbity.data();
+    StatsTest() : DirectPixel(kLength, kUntouched), lib(testPluginPath("test_stats.rll")) {
         st.epsilon = 0.05;
         st.cx = st.cy = 0.01;
     }
@@ -34,18 +28,11 @@ protected:
 
     const PluginEntry& rec(int r) const { return lib.entry(r); }
     // ImageInit then PixelInit of a record, as the engine starts a pixel.
-    void start(int r) {
-        rec(r).ImageInit(&st);
-        st.iter = -1;
-        rec(r).PixelInit(&st);
-    }
+    void start(int r) { DirectPixel::start(rec(r)); }
+    // A step with the state as the test left it.
     void step(int r, int iter) {
         st.iter = iter;
         rec(r).Iterate(&st);
-    }
-    void finish(int iter) {
-        st.iter = iter;
-        st.PixelDone(&st);
     }
     static void fill(std::vector<double>& a, std::initializer_list<double> values) {
         int i = 0;
@@ -60,19 +47,8 @@ protected:
         const std::string formula = testPluginPath("test_formula.fll");
         const std::string render = testPluginPath("test_stats.rll");
         FractalParams p = newRecord();
-        p.formulaFile = formula.c_str();
-        p.renderFile = render.c_str();
-        p.formulaIndex = formulaIndex;
-        p.renderIndex = renderIndex;
-        p.fractalType = mode;
-        p.Maxit = maxit;
-        EngineApi& api = EngineApi::get();
-        ASSERT_EQ(1, api.Load_DLLFiles(&p));
-        ASSERT_EQ(1, api.Formula_Total());
-        ASSERT_EQ(1, api.Init_Image(&p));
-        p.zx = p.zy = z;
-        p.cx = p.cy = c;
-        ASSERT_EQ(1, api.DLLDraw(&p));
+        ASSERT_NO_FATAL_FAILURE(bindPicture(p, formula, formulaIndex, render, renderIndex, mode, maxit));
+        ASSERT_NO_FATAL_FAILURE(drawPixel(p, z, z, c, c));
         result = p;
         EXPECT_TRUE(ScriptedPlatform::messages.empty());
     }
@@ -80,6 +56,4 @@ protected:
 
     FractalParams result{};
     PluginLibrary lib;
-    IterState st;
-    std::vector<double> xhist, yhist, orbitx, orbity;
 };

@@ -1,5 +1,6 @@
 // Recorders, running accumulators and finishers of the orbit statistics, called
 // through the records of the test library, and two pixels through the engine.
+#include <cfenv>
 #include <cmath>
 #include <algorithm>
 #include <limits>
@@ -168,6 +169,42 @@ TEST_F(StatsTest, NaNSeedMakesThatAxisEstimateNaN) {
     finish(10);
     EXPECT_TRUE(std::isnan(st.xtot));
     expectNear6(1.33156, st.ytot);
+}
+
+// The helpers run with the engine's invalid-operation trap armed. No render
+// library can hand them a NaN through the engine (a NaN z fails the engine's
+// own escape test in the same step, and a NaN criterion is never a hit), so a
+// direct call shows the rule: a NaN sample is not counted and raises no
+// invalid operation, which under the trap would end the pixel as a fault.
+TEST_F(StatsTest, NaNSamplesAreNotCountedAndRaiseNoInvalidOperation) {
+    // x: NaN at iterations 1 and 3; y: NaN at 0 (the accumulators' seed) and 2.
+    const double xs[] = {1.0, kNaN, 2.0, kNaN, 3.0};
+    const double ys[] = {kNaN, 1.0, kNaN, 2.0, 3.0};
+    for (int r : {kOrbit, kValuesOrbit, kSamples, kOrbitOrZero, kStats, kStatsOrbit}) {
+        for (auto* a : {&xhist, &yhist, &orbitx, &orbity}) a->assign(kLength, kUntouched);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        start(r);
+        for (int i = 0; i < 5; ++i) {
+            st.zx = st.cx = st.xtot = xs[i];
+            st.zy = st.cy = st.ytot = ys[i];
+            step(r, i);
+        }
+        EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << "steps of record " << r;
+        if (r == kStats || r == kStatsOrbit) {
+            EXPECT_EQ(6.0, st.xsum) << r;
+            EXPECT_EQ(6.0, st.ysum) << r;
+        } else {
+            const double skipped = r == kOrbitOrZero ? 0.0 : kUntouched;
+            std::vector<double>& x = r == kValuesOrbit ? xhist : orbitx;
+            std::vector<double>& y = r == kValuesOrbit ? yhist : orbity;
+            EXPECT_EQ(skipped, x[1]) << r;
+            EXPECT_EQ(skipped, y[0]) << r;
+            EXPECT_EQ(2.0, x[2]) << r;
+            EXPECT_EQ(2.0, y[3]) << r;
+        }
+        finish(5);
+        EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << "finish of record " << r;
+    }
 }
 
 TEST_F(StatsTest, AccumulatorStartedAfterIterationZeroKeepsTheResetSeeds) {

@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "engine_api.h"
+#include "plugin_harness.h"
 #include "plugin_library.h"
 #include "scripted_platform.h"
 
@@ -24,19 +23,13 @@ struct Library {
 inline const Library kLibraries[] = {{"render01.rll", 1}, {"render03.rll", 3}, {"render08.rll", 8}};
 inline void PrintTo(const Library& l, std::ostream* os) { *os << l.file; }
 
-class R010308Direct : public ::testing::Test {
+class R010308Direct : public ::testing::Test, protected DirectPixel {
 protected:
     static constexpr int kCapacity = 4000;
     static constexpr int kLength = 5000;
     static constexpr double kUntouched = 42.0;
 
-    R010308Direct() {
-        std::memset(&st, 0, sizeof st);
-        for (auto* a : {&xhist, &yhist, &orbitx, &orbity}) a->assign(kLength, kUntouched);
-        st.xhist = xhist.data();
-        st.yhist = yhist.data();
-        st.orbitx = orbitx.data();
-        st.orbity = orbity.data();
+    R010308Direct() : DirectPixel(kLength, kUntouched) {
         st.epsilon = 0.05;
         st.scale = st.scale2 = 1.0;
         st.cx = st.cy = 0.01;
@@ -49,26 +42,10 @@ protected:
     }
     const PluginEntry& rec(int r) const { return lib->entry(r); }
 
-    // ImageInit, then PixelInit as the engine starts a pixel.
-    void start(int r) {
-        rec(r).ImageInit(&st);
-        st.iter = -1;
-        rec(r).PixelInit(&st);
-    }
-    void step(int r, int iter, double zx, double zy) {
-        st.iter = iter;
-        st.zx = zx;
-        st.zy = zy;
-        rec(r).Iterate(&st);
-    }
-    void finish(int iter) {
-        st.iter = iter;
-        st.PixelDone(&st);
-    }
+    void start(int r) { DirectPixel::start(rec(r)); }
+    void step(int r, int iter, double zx, double zy) { DirectPixel::step(rec(r), iter, zx, zy); }
 
     std::unique_ptr<PluginLibrary> lib;
-    IterState st;
-    std::vector<double> xhist, yhist, orbitx, orbity;
 };
 
 // The real engine with one of the three libraries and a formula library.

@@ -2,7 +2,6 @@
 // by hand, record 0, the 4000-iteration limit and whole small pictures of
 // every record.
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -143,34 +142,8 @@ TEST(R010308Engine, PixelAtTheLimitOf4000) {
 // (lifts, exchange, loop of modes 0 and 1, Bailout 4, Maxit 50) on the
 // formula's own routines, has a step that leaves a part of z at exactly 0.
 bool orbitHasZeroPart(const PluginEntry& f, int mode, double px, double py) {
-    auto lift = [](double& p) {
-        if (std::fabs(p) < 1e-24) p = 0.01;
-    };
-    lift(px);
-    lift(py);
-    IterState s;
-    std::memset(&s, 0, sizeof s);
-    s.cx = s.zx = py;
-    s.cy = s.zy = px;
-    s.iter = -1;
-    f.PixelInit(&s);
-    lift(s.zx);
-    lift(s.zy);
-    for (;;) {
-        const int k = s.iter;
-        s.iter = k + 1;
-        if (50 <= k || s.done) return false;
-        const double ox = s.zx, oy = s.zy;
-        f.Iterate(&s);
-        if (s.zx == 0.0 || s.zy == 0.0) return true;
-        if (mode == 0) {
-            const double m = s.zy * s.zy + s.zx * s.zx;
-            if (m > 4.0 || m < 1e-24) return false;
-        } else {
-            const double d = (oy - s.zy) * (oy - s.zy) + (ox - s.zx) * (ox - s.zx);
-            if (d < 1e-24 || d > 1e24) s.done = 1;
-        }
-    }
+    auto zeroPart = [](const IterState& s) { return s.zx == 0.0 || s.zy == 0.0; };
+    return emulatePixel(f, mode, 0, px, py, px, py, 50, 4.0, zeroPart).stopped;
 }
 
 // 16 by 12 pixels, Maxit 50, every record of the three libraries, with the

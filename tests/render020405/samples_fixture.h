@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine_api.h"
+#include "plugin_harness.h"
 #include "plugin_library.h"
 
 namespace samples_test {
@@ -22,12 +19,7 @@ constexpr int kLibraries[3] = {2, 4, 5};
 inline std::string libraryFile(int n) { return "render0" + std::to_string(n) + ".rll"; }
 
 // The libraries stay loaded for the whole test program.
-inline PluginLibrary& library(int n) {
-    static std::map<int, std::unique_ptr<PluginLibrary>> loaded;
-    auto& slot = loaded[n];
-    if (!slot) slot = std::make_unique<PluginLibrary>(binPath(libraryFile(n)));
-    return *slot;
-}
+inline PluginLibrary& library(int n) { return loadedOnce(binPath(libraryFile(n))); }
 
 // The one-pass estimate worked out afresh from the sums of an axis.
 inline double onePass(double n, double sum, double sumsq, double hi, double lo) {
@@ -50,7 +42,7 @@ inline double onePass(double n, double sum, double sumsq, double hi, double lo) 
     return 2.0 - g;
 }
 
-class SamplesTest : public ::testing::Test {
+class SamplesTest : public ::testing::Test, protected DirectPixel {
 protected:
     SamplesTest() { fresh(); }
 
@@ -60,12 +52,7 @@ protected:
 
     // A clean state: z and c of our choice, epsilon 0.5, scale 1.
     void fresh() {
-        std::memset(&st, 0, sizeof st);
-        for (auto* a : {&xhist, &yhist, &orbitx, &orbity}) a->assign(4000, 0.0);
-        st.xhist = xhist.data();
-        st.yhist = yhist.data();
-        st.orbitx = orbitx.data();
-        st.orbity = orbity.data();
+        clear();
         st.epsilon = 0.5;
         st.scale = 1.0;
         st.scale2 = 1.0;
@@ -78,25 +65,8 @@ protected:
     static const PluginEntry& entry(int lib, int r) { return library(lib).entry(r); }
 
     // ImageInit and PixelInit, as the engine starts a picture and a pixel.
-    void start(int lib, int r) {
-        entry(lib, r).ImageInit(&st);
-        st.iter = -1;
-        st.done = 0;
-        entry(lib, r).PixelInit(&st);
-    }
-    void step(int lib, int r, int iter, double zx, double zy) {
-        st.iter = iter;
-        st.zx = zx;
-        st.zy = zy;
-        entry(lib, r).Iterate(&st);
-    }
-    void finish(int iter) {
-        st.iter = iter;
-        st.PixelDone(&st);
-    }
-
-    IterState st;
-    std::vector<double> xhist, yhist, orbitx, orbity;
+    void start(int lib, int r) { DirectPixel::start(entry(lib, r)); }
+    void step(int lib, int r, int iter, double zx, double zy) { DirectPixel::step(entry(lib, r), iter, zx, zy); }
 };
 
 }  // namespace samples_test

@@ -28,18 +28,10 @@ protected:
         formulaPath = formula;
         renderPath = binPath(libraryFile(lib));
         rec = newRecord();
-        rec.formulaFile = formulaPath.c_str();
-        rec.renderFile = renderPath.c_str();
-        rec.formulaIndex = formulaIndex;
-        rec.renderIndex = record;
-        rec.fractalType = mode;
-        rec.Maxit = maxit;
         rec.epsilon = 0.5;
-        ASSERT_EQ(1, api().Load_DLLFiles(&rec));
-        ASSERT_EQ(1, api().Formula_Total());
-        loaded = true;
+        loaded = true;  // freeing a record that holds no module is harmless
+        ASSERT_NO_FATAL_FAILURE(bindPicture(rec, formulaPath, formulaIndex, renderPath, record, mode, maxit));
         ASSERT_EQ(17, rec.renderTotal);
-        ASSERT_EQ(1, api().Init_Image(&rec));
         ASSERT_TRUE(ScriptedPlatform::messages.empty()) << ScriptedPlatform::messages[0].text;
     }
     void unbind() {
@@ -48,10 +40,8 @@ protected:
     }
     // The viewer's pixel point; the plug-ins see its parts exchanged.
     void draw(double px, double py) {
-        rec.zx = rec.cx = px;
-        rec.zy = rec.cy = py;
         rec.iterationCount = -7;
-        ASSERT_EQ(1, api().DLLDraw(&rec));
+        drawPixel(rec, px, py, px, py);
     }
     static EngineApi& api() { return EngineApi::get(); }
 

@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine_api.h"
+#include "plugin_harness.h"
 #include "plugin_library.h"
 #include "scripted_platform.h"
 
@@ -26,12 +24,7 @@ struct LibraryCase {
 inline const LibraryCase kLibraries[] = {{kRender06, 15}, {kRender13, 9}, {kRender14, 9}};
 
 // One library per file for the whole test program.
-inline PluginLibrary& renderLibrary(const std::string& file) {
-    static std::map<std::string, std::unique_ptr<PluginLibrary>> loaded;
-    auto& lib = loaded[file];
-    if (!lib) lib = std::make_unique<PluginLibrary>(binPath(file));
-    return *lib;
-}
+inline PluginLibrary& renderLibrary(const std::string& file) { return loadedOnce(binPath(file)); }
 
 struct Point {
     double zx, zy;
@@ -45,15 +38,9 @@ struct Results {
 };
 
 // Direct calls: ImageInit, PixelInit, steps with z set by the test, finish.
-class RenderTest : public ::testing::Test {
+class RenderTest : public ::testing::Test, protected DirectPixel {
 protected:
     RenderTest() {
-        std::memset(&st, 0, sizeof st);
-        for (auto* a : {&xhist, &yhist, &orbitx, &orbity}) a->assign(4000, 0.0);
-        st.xhist = xhist.data();
-        st.yhist = yhist.data();
-        st.orbitx = orbitx.data();
-        st.orbity = orbity.data();
         st.epsilon = 0.5;
         st.scale = 1.0;
         st.scale2 = 1.0;
@@ -66,20 +53,9 @@ protected:
         PluginLibrary& lib = renderLibrary(file);
         ASSERT_TRUE(lib.loaded()) << lib.error();
         entry = &lib.entry(record);
-        entry->ImageInit(&st);
-        st.iter = -1;
-        entry->PixelInit(&st);
+        DirectPixel::start(*entry);
     }
-    void step(int iter, double zx, double zy) {
-        st.iter = iter;
-        st.zx = zx;
-        st.zy = zy;
-        entry->Iterate(&st);
-    }
-    void finish(int n) {
-        st.iter = n;
-        st.PixelDone(&st);
-    }
+    void step(int iter, double zx, double zy) { DirectPixel::step(*entry, iter, zx, zy); }
     // A whole pixel: the orbit's points at iterations 0, 1, ..., then the
     // finish with count n.
     Results run(const char* file, int record, const std::vector<Point>& orbit, int n) {
@@ -89,9 +65,7 @@ protected:
         return {st.xtot, st.ytot, st.xaux, st.yaux, st.xiter, st.yiter, st.avgtot};
     }
 
-    IterState st;
     const PluginEntry* entry = nullptr;
-    std::vector<double> xhist, yhist, orbitx, orbity;
 };
 
 // Formula records of the tests' own formula library.
@@ -114,12 +88,7 @@ public:
               int maxit, double epsilon)
         : formula_(formula), render_(binPath(render)) {
         rec = newRecord();
-        rec.formulaFile = formula_.c_str();
-        rec.renderFile = render_.c_str();
-        rec.formulaIndex = formulaIndex;
-        rec.renderIndex = renderIndex;
-        rec.fractalType = mode;
-        rec.Maxit = maxit;
+        choosePlugins(rec, formula_, formulaIndex, render_, renderIndex, mode, maxit);
         rec.epsilon = epsilon;
         EngineApi& api = EngineApi::get();
         api.Load_DLLFiles(&rec);

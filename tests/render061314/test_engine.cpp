@@ -2,6 +2,7 @@
 // by hand, the lifts reaching the formula's next step, the fault catch for an
 // overflowing criterion, and whole small pictures of every record.
 #include <cmath>
+#include <map>
 
 #include "render_fixture.h"
 

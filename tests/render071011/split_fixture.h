@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine_api.h"
+#include "plugin_harness.h"
 #include "plugin_library.h"
 #include "scripted_orbit.h"
 #include "scripted_platform.h"
@@ -24,18 +25,9 @@ using Orbit = std::vector<std::pair<double, double>>;
 constexpr int kTrapFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 // One render library loaded directly; the test drives the pixel itself.
-class SplitDirectFixture : public ::testing::Test {
+class SplitDirectFixture : public ::testing::Test, protected DirectPixel {
 protected:
     explicit SplitDirectFixture(const char* file) : lib(binPath(file)) {
-        std::memset(&st, 0, sizeof st);
-        xhist.assign(4000, 0.0);
-        yhist.assign(4000, 0.0);
-        orbitx.assign(4000, 0.0);
-        orbity.assign(4000, 0.0);
-        st.xhist = xhist.data();
-        st.yhist = yhist.data();
-        st.orbitx = orbitx.data();
-        st.orbity = orbity.data();
         st.epsilon = 0.05;
         st.scale = 1.0;
         st.scale2 = 1.0;
@@ -52,28 +44,13 @@ protected:
     // ImageInit and PixelInit of record r, as the engine starts a pixel.
     void start(int r) {
         record = r;
-        rec(r).ImageInit(&st);
-        st.done = 0;
-        st.iter = -1;
-        rec(r).PixelInit(&st);
+        DirectPixel::start(rec(r));
     }
     // The formula has left z at (zx, zy); the render step of iteration `iter`.
-    void step(int iter, double zx, double zy) {
-        st.iter = iter;
-        st.zx = zx;
-        st.zy = zy;
-        rec(record).Iterate(&st);
-    }
-    // The engine's count after the loop, then the installed finish.
-    void finish(int count) {
-        st.iter = count;
-        st.PixelDone(&st);
-    }
+    void step(int iter, double zx, double zy) { DirectPixel::step(rec(record), iter, zx, zy); }
 
     PluginLibrary lib;
-    IterState st;
     int record = 0;
-    std::vector<double> xhist, yhist, orbitx, orbity;
 };
 
 // Pixels through the engine, with the scripted formula or another formula
@@ -118,16 +95,7 @@ protected:
               int maxit) {
         formulaPath = formula;
         renderPath = render;
-        rec.formulaFile = formulaPath.c_str();
-        rec.renderFile = renderPath.c_str();
-        rec.formulaIndex = formulaIndex;
-        rec.renderIndex = renderIndex;
-        rec.fractalType = mode;
-        rec.Maxit = maxit;
-        EngineApi& api = EngineApi::get();
-        ASSERT_EQ(1, api.Load_DLLFiles(&rec));
-        ASSERT_EQ(1, api.Formula_Total());
-        ASSERT_EQ(1, api.Init_Image(&rec));
+        bindPicture(rec, formulaPath, formulaIndex, renderPath, renderIndex, mode, maxit);
     }
     void bindScripted(const char* renderFile, int renderIndex, int mode = 0, int maxit = 20) {
         bind(testPluginPath("scripted_formula.fll"), 0, binPath(renderFile), renderIndex, mode, maxit);
@@ -135,11 +103,9 @@ protected:
     // One pixel: z = c = the pixel point (px, py), as the viewer sets it in a
     // Mandelbrot picture.
     void draw(double px, double py) {
-        rec.zx = rec.cx = px;
-        rec.zy = rec.cy = py;
         rec.renderX = rec.renderY = rec.fdimX = rec.fdimY = -99.0;
         rec.iterationCount = -99;
-        ASSERT_EQ(1, EngineApi::get().DLLDraw(&rec));
+        drawPixel(rec, px, py, px, py);
     }
 
     std::string formulaPath, renderPath;

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine_api.h"
+#include "plugin_harness.h"
 #include "plugin_library.h"
 
 inline const std::vector<std::string>& strandsLibraries() {
@@ -18,25 +17,13 @@ inline const std::vector<std::string>& strandsLibraries() {
 }
 
 // One loaded copy of each library for the whole test program.
-inline PluginLibrary& strandsLibrary(const std::string& name) {
-    static std::vector<std::pair<std::string, std::unique_ptr<PluginLibrary>>> loaded;
-    for (auto& [n, lib] : loaded)
-        if (n == name) return *lib;
-    loaded.emplace_back(name, std::make_unique<PluginLibrary>(binPath(name + ".rll")));
-    return *loaded.back().second;
-}
+inline PluginLibrary& strandsLibrary(const std::string& name) { return loadedOnce(binPath(name + ".rll")); }
 
-class StrandsPixel {
+class StrandsPixel : public DirectPixel {
 public:
     static constexpr int kCapacity = 4000;
 
-    explicit StrandsPixel(const std::string& library) : lib_(strandsLibrary(library)) {
-        std::memset(&st, 0, sizeof st);
-        for (auto* a : {&xhist, &yhist, &orbitx, &orbity}) a->assign(kCapacity, 0.0);
-        st.xhist = xhist.data();
-        st.yhist = yhist.data();
-        st.orbitx = orbitx.data();
-        st.orbity = orbity.data();
+    explicit StrandsPixel(const std::string& library) : DirectPixel(kCapacity), lib_(strandsLibrary(library)) {
         st.scale = st.scale2 = 1.0;
         st.maxit = 100;
     }
@@ -47,29 +34,13 @@ public:
     // ImageInit, then the engine's per-pixel fill and the record's PixelInit.
     void start(int record, double cx, double cy, double epsilon) {
         record_ = record;
-        lib_.entry(record).ImageInit(&st);
         st.cx = cx;
         st.cy = cy;
         st.epsilon = epsilon;
-        st.done = 0;
-        st.iter = -1;
-        lib_.entry(record).PixelInit(&st);
+        DirectPixel::start(lib_.entry(record));
     }
     // One render step at iteration `iter` with z as the formula left it.
-    void step(int iter, double zx, double zy) {
-        st.iter = iter;
-        st.zx = zx;
-        st.zy = zy;
-        lib_.entry(record_).Iterate(&st);
-    }
-    // The finish routine with the count the engine's loop ended with.
-    void finish(int iter) {
-        st.iter = iter;
-        st.PixelDone(&st);
-    }
-
-    IterState st;
-    std::vector<double> xhist, yhist, orbitx, orbity;
+    void step(int iter, double zx, double zy) { DirectPixel::step(lib_.entry(record_), iter, zx, zy); }
 
 private:
     PluginLibrary& lib_;

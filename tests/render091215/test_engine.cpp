@@ -23,29 +23,13 @@ protected:
         formulaPath = formula;
         renderPath = binPath(library + ".rll");
         rec = newRecord();
-        rec.formulaFile = formulaPath.c_str();
-        rec.renderFile = renderPath.c_str();
-        rec.formulaIndex = formulaIndex;
-        rec.renderIndex = record;
-        rec.fractalType = mode;
-        rec.Maxit = maxit;
         rec.epsilon = 0.05;
-        ASSERT_EQ(1, api().Load_DLLFiles(&rec));
-        ASSERT_EQ(1, api().Formula_Total());
-        ASSERT_EQ(1, api().Init_Image(&rec));
+        bindPicture(rec, formulaPath, formulaIndex, renderPath, record, mode, maxit);
     }
 
     // The viewer's pixel: z and c as the window sets them (the engine swaps
     // the parts, so the plug-ins see z = (zy, zx) and c = (cy, cx)).
-    void draw(double zx, double zy, double cx, double cy) {
-        rec.zx = zx;
-        rec.zy = zy;
-        rec.cx = cx;
-        rec.cy = cy;
-        ASSERT_EQ(1, api().DLLDraw(&rec));
-    }
-
-    static EngineApi& api() { return EngineApi::get(); }
+    void draw(double zx, double zy, double cx, double cy) { drawPixel(rec, zx, zy, cx, cy); }
 
     std::string formulaPath, renderPath;
     FractalParams rec{};

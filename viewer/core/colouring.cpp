@@ -1,6 +1,8 @@
 #include "colouring.h"
 
+#include <cfenv>
 #include <cmath>
+#include <cstring>
 
 #include "app_title.h"
 
@@ -26,19 +28,39 @@ namespace {
 
 using LD = long double;
 
-// Smallest magnitude that no longer rounds to a finite double: DBL_MAX plus
-// half its last place (a tie rounds up, DBL_MAX's last bit being odd).
-constexpr LD kDoubleOverflow = 0x1.fffffffffffff8p+1023L;
 constexpr LD kTwoTo63 = 9223372036854775808.0L;
 constexpr double kTiny = 1e-20;
 
-// Stores an extended value as a double, noting an overflow.
+// Stores an extended value as a double, noting an overflow: a value from
+// DBL_MAX plus half its last place upwards rounds to an infinity, and so does
+// an infinity itself.
 inline double st(LD v, ColourFault& fault) {
-    if (std::fabs(v) >= kDoubleOverflow) {
-        if (fault == ColourFault::None) fault = ColourFault::Overflow;
-        return v > 0 ? HUGE_VAL : -HUGE_VAL;
-    }
-    return static_cast<double>(v);
+    const double d = static_cast<double>(v);
+    if (__builtin_expect(std::isinf(d), 0) && fault == ColourFault::None) fault = ColourFault::Overflow;
+    return d;
+}
+
+// v rounded in the processor's current rounding mode, without touching the
+// control word.
+inline long long currentModeRound(LD v) {
+#if defined(__x86_64__) || defined(__i386__)
+    long long n;
+    __asm__("fistpll %0" : "=m"(n) : "t"(v) : "st");
+    return n;
+#else
+    return std::llrint(v);
+#endif
+}
+
+// True when the processor rounds to nearest, halves to even (its default).
+inline bool nearestMode() {
+#if defined(__x86_64__) || defined(__i386__)
+    uint16_t cw;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    return (cw & 0x0C00) == 0;
+#else
+    return std::fegetround() == FE_TONEAREST;
+#endif
 }
 
 // sin of an argument of magnitude 2^63 or more is 0.
@@ -60,15 +82,32 @@ inline Ramp ramp(int32_t v) {
 
 }  // namespace
 
-bool roundToInt32(LD v, int32_t& out) {
+namespace {
+
+// Round to nearest, halves to even (see roundToInt32).
+inline bool roundHalfEven(LD v, int32_t& out) {
     if (!(std::fabs(v) < 4294967296.0L)) return false;  // also NaN
-    LD f = std::floor(v);
-    const LD d = v - f;
-    if (d > 0.5L || (d == 0.5L && std::fmod(f, 2.0L) != 0.0L)) f += 1.0L;
-    if (f < -2147483648.0L || f > 2147483647.0L) return false;
-    out = static_cast<int32_t>(f);
+    // Rounding in the current mode leaves the control word alone (floor and a
+    // plain conversion each switch it twice, which stalls the FPU on every
+    // pixel). In the default mode that is already the rounding wanted; in any
+    // other the result lies within 1 of v, and the fraction left over (exact in
+    // extended precision) moves it to the nearest integer, halves to even.
+    long long n = currentModeRound(v);
+    if (!nearestMode()) {
+        const LD d = v - static_cast<LD>(n);
+        if (d > 0.5L || (d == 0.5L && (n & 1)))
+            ++n;
+        else if (d < -0.5L || (d == -0.5L && (n & 1)))
+            --n;
+    }
+    if (n < INT32_MIN || n > INT32_MAX) return false;
+    out = static_cast<int32_t>(n);
     return true;
 }
+
+}  // namespace
+
+bool roundToInt32(LD v, int32_t& out) { return roundHalfEven(v, out); }
 
 int32_t triangleFold(int32_t v) {
     const uint32_t u = static_cast<uint32_t>(v);
@@ -171,7 +210,7 @@ bool BlendMethods(FractalParams& rec, ColourState& state) {
         break;
     case 9: {
         int32_t ix = 0, iy = 0;
-        if (!roundToInt32(std::fabs(LD(x)), ix) || !roundToInt32(std::fabs(LD(y)), iy)) {
+        if (!roundHalfEven(std::fabs(LD(x)), ix) || !roundHalfEven(std::fabs(LD(y)), iy)) {
             if (f == ColourFault::None) f = ColourFault::Invalid;
             return false;
         }
@@ -200,11 +239,12 @@ bool BlendMethods(FractalParams& rec, ColourState& state) {
     return true;
 }
 
-bool ApplyColor(FractalParams& rec, ColourState& state, QImage& picture, int x, int y) {
+bool ApplyColor(FractalParams& rec, ColourState& state, PixelColour& pixel) {
+    pixel.set = false;
     int32_t red = 0, green = 0, blue = 0;
-    if (!roundToInt32(LD(rec.blendRed) * rec.RedStep + rec.RedStart, red) ||
-        !roundToInt32(LD(rec.blendGreen) * rec.GrnStep + rec.GrnStart, green) ||
-        !roundToInt32(LD(rec.blendBlue) * rec.BluStep + rec.BluStart, blue)) {
+    if (!roundHalfEven(LD(rec.blendRed) * rec.RedStep + rec.RedStart, red) ||
+        !roundHalfEven(LD(rec.blendGreen) * rec.GrnStep + rec.GrnStart, green) ||
+        !roundHalfEven(LD(rec.blendBlue) * rec.BluStep + rec.BluStart, blue)) {
         if (state.fault == ColourFault::None) state.fault = ColourFault::Invalid;
         return false;
     }
@@ -212,7 +252,8 @@ bool ApplyColor(FractalParams& rec, ColourState& state, QImage& picture, int x, 
     state.channelGreen = triangleFold(green);
     state.channelBlue = triangleFold(blue);
     if (rec.renderX == 0.0 && rec.renderY == 0.0 && rec.fdimX == 0.0 && rec.fdimY == 0.0) {
-        setPicturePixel(picture, x, y, 0);
+        pixel.set = true;
+        pixel.colour = 0;
         return true;
     }
     const int32_t cr = state.channelRed, cg = state.channelGreen, cb = state.channelBlue;
@@ -231,11 +272,20 @@ bool ApplyColor(FractalParams& rec, ColourState& state, QImage& picture, int x, 
         }
         return true;  // the pixel is not set
     }
-    setPicturePixel(picture, x, y, colour);
+    pixel.set = true;
+    pixel.colour = colour;
     return true;
 }
 
-bool ColourStep(FractalParams& rec, ColourState& state, QImage& picture, int x, int y) {
+bool ApplyColor(FractalParams& rec, ColourState& state, QImage& picture, int x, int y) {
+    PixelColour pixel;
+    const bool ok = ApplyColor(rec, state, pixel);
+    if (pixel.set) setPicturePixel(picture, x, y, pixel.colour);
+    return ok;
+}
+
+bool ColourStep(FractalParams& rec, ColourState& state, PixelColour& pixel) {
+    pixel.set = false;
     ColourFault& f = state.fault;
     const double wx = st(LD(rec.renderX) * rec.dFactor3 + LD(rec.fdimX) * rec.dFactor4, f);
     const double wy = st(LD(rec.renderY) * rec.dFactor3 + LD(rec.fdimY) * rec.dFactor4, f);
@@ -249,7 +299,55 @@ bool ColourStep(FractalParams& rec, ColourState& state, QImage& picture, int x, 
     rec.blendGreen = st(LD(state.rawGreen) * rec.dFactor5, f);
     rec.blendBlue = st(LD(state.rawBlue) * rec.dFactor5, f);
     if (f != ColourFault::None) return false;
-    return ApplyColor(rec, state, picture, x, y);
+    return ApplyColor(rec, state, pixel);
+}
+
+bool ColourStep(FractalParams& rec, ColourState& state, QImage& picture, int x, int y) {
+    PixelColour pixel;
+    const bool ok = ColourStep(rec, state, pixel);
+    if (pixel.set) setPicturePixel(picture, x, y, pixel.colour);
+    return ok;
+}
+
+namespace {
+
+bool directFormat(QImage::Format f) {
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+inline QRgb toQRgb(uint32_t colour) { return qRgb(colour & 255u, (colour >> 8) & 255u, (colour >> 16) & 255u); }
+
+}  // namespace
+
+void PictureRow::begin(const QImage& picture, int y) {
+    y_ = y;
+    width_ = (y >= 0 && y < picture.height()) ? picture.width() : 0;
+    pixels_.resize(static_cast<size_t>(width_));
+    if (width_ == 0) return;
+    if (directFormat(picture.format())) {
+        std::memcpy(pixels_.data(), picture.constScanLine(y), sizeof(QRgb) * width_);
+    } else {
+        for (int x = 0; x < width_; ++x) pixels_[x] = picture.pixel(x, y);
+    }
+}
+
+void PictureRow::set(int x, uint32_t colour) {
+    if (x >= 0 && x < width_) pixels_[x] = toQRgb(colour);
+}
+
+void PictureRow::end(QImage& picture) {
+    // The picture may have been replaced while the row was computed: only what
+    // falls inside the present one is written.
+    if (width_ == 0 || y_ >= picture.height()) return;
+    const int n = width_ < picture.width() ? width_ : picture.width();
+    if (directFormat(picture.format())) {
+        std::memcpy(picture.scanLine(y_), pixels_.data(), sizeof(QRgb) * n);
+    } else {
+        for (int x = 0; x < n; ++x) {
+            const QRgb c = pixels_[x];
+            setPicturePixel(picture, x, y_, pixelColour(qRed(c), qGreen(c), qBlue(c)));
+        }
+    }
 }
 
 QString faultText(ColourFault fault) {

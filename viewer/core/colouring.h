@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QImage>
 #include <QString>
@@ -65,11 +66,36 @@ uint32_t picturePixel(const QImage& picture, int x, int y);
 // False when a fault ended it (state.fault tells which).
 bool BlendMethods(FractalParams& rec, ColourState& state);
 
+// What the colour step leaves for one pixel: a colour to set, or nothing when
+// the channel order is wrong (the pixel keeps what it had).
+struct PixelColour {
+    bool set = false;
+    uint32_t colour = 0;  // red + 256*green + 65536*blue
+};
+
 // Rounds, folds and orders the blended channels and sets pixel (x, y).
 bool ApplyColor(FractalParams& rec, ColourState& state, QImage& picture, int x, int y);
+// The same, handing the pixel's colour back instead of setting it.
+bool ApplyColor(FractalParams& rec, ColourState& state, PixelColour& pixel);
 
 // The whole colour step of one pixel: weights, second scaling, blend, ApplyColor.
 bool ColourStep(FractalParams& rec, ColourState& state, QImage& picture, int x, int y);
+bool ColourStep(FractalParams& rec, ColourState& state, PixelColour& pixel);
+
+// One row of a picture, gathered pixel by pixel and written back in one go: the
+// loops that colour a whole picture touch the picture once per row. It starts
+// with the row's present pixels, so those that get no colour keep theirs.
+class PictureRow {
+public:
+    void begin(const QImage& picture, int y);
+    void set(int x, uint32_t colour);
+    void end(QImage& picture);
+
+private:
+    std::vector<QRgb> pixels_;
+    int y_ = 0;
+    int width_ = 0;
+};
 
 // The message for a fault that ended a draw or a recolouring.
 QString faultText(ColourFault fault);

@@ -122,7 +122,10 @@ RenderResult FractalDocument::UpdateFractal() {
     if (store) storesFilled = true;
 
     bool faulted = false;
+    PictureRow row;
+    PixelColour pixel;
     for (int y = 0; y < height && abortFlag == 0; ++y) {
+        row.begin(picture, y);
         for (int x = 0; x < width && abortFlag == 0; ++x) {
             currentRow = y;
             rec.iterationCount = 0;
@@ -154,14 +157,20 @@ RenderResult FractalDocument::UpdateFractal() {
                 storedFdimX[i] = rec.fdimX;
                 storedFdimY[i] = rec.fdimY;
             }
-            if (!ColourStep(rec, colour, picture, x, y)) {
+            const bool coloured = ColourStep(rec, colour, pixel);
+            if (pixel.set) row.set(x, pixel.colour);
+            if (!coloured) {
                 faulted = true;
-                if (colour.fault != ColourFault::None) reportFault();
+                if (colour.fault != ColourFault::None) {
+                    row.end(picture);  // the pixels so far are shown with the message
+                    reportFault();
+                }
                 break;
             }
             if (destroyed_) return RenderResult::Destroyed;  // went away while a colour message was up
         }
         if (destroyed_) return RenderResult::Destroyed;
+        row.end(picture);
         if (faulted) break;
         if (host) host->processEvents();
         if (goFlag == 0) return RenderResult::Destroyed;
@@ -190,7 +199,10 @@ bool FractalDocument::ApplyColors() {
         setPlaneFromRecord();
         colour.startPicture();
         bool faulted = false;
+        PictureRow row;
+        PixelColour pixel;
         for (int y = 0; y < height && !faulted; ++y) {
+            row.begin(picture, y);
             for (int x = 0; x < width; ++x) {
                 const size_t i = storeIndex(x, y);
                 rec.renderX = storedRenderX[i];
@@ -206,12 +218,15 @@ bool FractalDocument::ApplyColors() {
                 }
                 rec.fdimX = storedFdimX[i];
                 rec.fdimY = storedFdimY[i];
-                if (!ColourStep(rec, colour, picture, x, y)) {
+                const bool coloured = ColourStep(rec, colour, pixel);
+                if (pixel.set) row.set(x, pixel.colour);
+                if (!coloured) {
                     faulted = true;
                     break;
                 }
                 if (destroyed_) return false;  // went away while a colour message was up
             }
+            row.end(picture);
         }
         if (faulted) reportFault();
         if (destroyed_) return false;

@@ -1,6 +1,7 @@
 #include "forms.h"
 
 #include "color_controls.h"
+#include "cursors.h"
 #include "main_form.h"
 #include "tool_windows.h"
 
@@ -12,6 +13,7 @@ Forms& forms() {
 }
 
 void createApplicationForms() {
+    registerProgramCursors();
     Forms& f = forms();
     f.MainForm = new TMainForm;
     f.AboutBox = new TAboutBox(f.MainForm);

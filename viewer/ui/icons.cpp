@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QRadialGradient>
 
+#include "cursors.h"
+
 namespace volmar::viewer::icons {
 namespace {
 
@@ -373,6 +375,6 @@ QCursor ellipseCursor() {
     return QCursor(pm, 16, 16);
 }
 
-QCursor handCursor() { return QCursor(Qt::PointingHandCursor); }
+QCursor handCursor() { return screenCursor(crHand); }
 
 }  // namespace volmar::viewer::icons

@@ -4,6 +4,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
@@ -24,6 +25,8 @@
 #include "mdi_child.h"
 #include "picture_view.h"
 #include "tool_windows.h"
+#include "volmar_platform.h"
+#include "zoom.h"
 
 static void initViewerResources() { Q_INIT_RESOURCE(volmaris); }
 
@@ -387,7 +390,18 @@ void TMainForm::FileNewItemClick() {
 
 void TMainForm::OpenClick() { notAvailable(QStringLiteral("Open")); }
 
-void TMainForm::LoadFromParameterfile1Click() { notAvailable(QStringLiteral("Load From Parameter file")); }
+void TMainForm::LoadFromParameterfile1Click() {
+    if (!children_.isEmpty() && forms().Form3 && forms().Form3->isVisible()) {
+        forms().Form3->hide();
+        ToolbarButton971->setChecked(false);
+    }
+    // The dialog starts in the current folder, where Save As writes the files.
+    const std::string initial = (QDir::currentPath() + QLatin1Char('/')).toLocal8Bit().toStdString();
+    std::string chosen;
+    if (!volmar::platform::openFileDialog("*.lmr", "Parameter files|*.lmr||", initial, chosen)) return;
+    setApplicationTitle(QStringLiteral("PARAM"));
+    CreateChildWindow(QString::fromLocal8Bit(chosen.c_str()));
+}
 
 void TMainForm::SaveAs1Click() {
     if (TMDIChild* child = activeChild()) child->SaveAs1Click();
@@ -543,9 +557,17 @@ bool TMainForm::newViewOnZoom() const { return NewView->isChecked(); }
 
 void TMainForm::setStatusText(const QString& text) { StatusBar->showMessage(text); }
 
-void TMainForm::ZoomRectangle(FractalParams*) {}
+void TMainForm::ZoomRectangle(FractalParams* rec) {
+    const ZoomStatus status = fillZoomHandOver(programZoomHandOver(), *rec);
+    if (status != ZoomStatus::Ready) {
+        if (const char* text = zoomMessage(status)) showMessage(QString::fromLatin1(text));
+        return;
+    }
+    CreateChildWindow(zoomWindowCaption(fractalWindowCount()));
+    setApplicationTitle(QStringLiteral("ZOOM"));
+}
 
-void TMainForm::GetTheZoomCoordinates(FractalParams*) {}
+void TMainForm::GetTheZoomCoordinates(FractalParams* rec) { takeZoomHandOver(*rec, programZoomHandOver()); }
 
 void TMainForm::notAvailable(const QString& command) {
     StatusBar->showMessage(QStringLiteral("\"%1\" is not available in this version yet").arg(command), 4000);

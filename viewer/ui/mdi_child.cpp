@@ -18,6 +18,7 @@
 #include "forms.h"
 #include "icons.h"
 #include "main_form.h"
+#include "picture_file.h"
 #include "picture_view.h"
 #include "tool_windows.h"
 
@@ -282,8 +283,14 @@ void TMDIChild::newCommand() {
 void TMDIChild::paramCommand() {
     QPointer<TMDIChild> self(this);
     FractalParams& r = doc->rec;
-    LoadParameters();
+    const bool loaded = LoadParameters();
     if (!self) return;
+    if (!loaded) {
+        // A file that cannot be opened or read leaves nothing to draw from: the
+        // message has been shown, and the window does not stay behind half-made.
+        ChildCloseClick();
+        return;
+    }
     r.imageWidth = kNewWidth;
     r.imageHeight = kNewHeight;
     if (doc->makePicture(r.imageWidth, r.imageHeight)) PGImage1->pictureChanged();
@@ -420,6 +427,7 @@ void TMDIChild::renderEnded(bool completed) {
     main_->setAbortEnabled(false);
     Timer2.stop();
     setWindowTitle(savedCaption);
+    updatePictureCursor();  // a finished Julia picture fixes its constant
     if (completed && autoFilter) ApplyFilter();
 }
 
@@ -552,54 +560,199 @@ void TMDIChild::FullScreen1Click() {
 
 // ---- Zoom, selection and Julia -------------------------------------------------------------------
 
-void TMDIChild::Zoom1Click() { main_->notAvailable(QStringLiteral("Zoom")); }
+SelectionRect TMDIChild::zoomSelection() const {
+    const QRect shown = PGImage1->selection();
+    if (reshaped_) {
+        const QRect full(reshaped_->left, reshaped_->top, reshaped_->width, reshaped_->height);
+        if (full.intersected(QRect(QPoint(0, 0), doc->picture.size())) == shown) return *reshaped_;
+    }
+    return {shown.left(), shown.top(), shown.width(), shown.height()};
+}
+
+void TMDIChild::selectionOff() {
+    PGImage1->clearSelection();
+    reshaped_.reset();
+}
+
+void TMDIChild::Zoom1Click() {
+    QPointer<TMDIChild> self(this);
+    const std::shared_ptr<FractalDocument> keep = doc;
+    QCoreApplication::processEvents();
+    if (!self || closing_) return;
+    FractalParams& r = doc->rec;
+    // A rectangle of no extent (a selection finer than the plane's precision)
+    // is refused and the view kept.
+    const ZoomStatus status = checkZoom(r, PGImage1->hasSelection());
+    if (status != ZoomStatus::Ready) {
+        if (const char* text = zoomMessage(status)) showMessage(QString::fromLatin1(text));
+        return;
+    }
+    if (main_->newViewOnZoom()) {
+        main_->ZoomRectangle(&r);
+        if (!self) return;
+        CloseTheForms();
+        selectionOff();
+        PGImage1->setActionMode(PictureView::amNone);
+        return;
+    }
+
+    const SelectionRect selected = zoomSelection();
+    zoomInPlace(r);
+    selectionOff();
+    PGImage1->setActionMode(PictureView::amNone);
+
+    // The selected part of the old picture, scaled up, while the new one is computed.
+    const int width = r.imageWidth;
+    const int height = r.imageHeight;
+    if (pictureSizeProblem(width, height).isEmpty()) {
+        QImage preview(width, height, QImage::Format_RGB32);
+        if (!preview.isNull()) {
+            preview.fill(Qt::black);
+            const PreviewGeometry g = zoomPreviewGeometry(selected, width, height);
+            if (!g.source.isEmpty() && !doc->picture.isNull()) {
+                QPainter painter(&preview);
+                painter.drawImage(g.target, doc->picture, QRectF(g.source));
+            }
+            doc->previewPicture = preview;
+            doc->picture = doc->previewPicture;
+            PGImage1->pictureChanged();
+            QCoreApplication::processEvents();
+            if (!self || closing_) return;
+        }
+    }
+    UpdateFractal();
+}
+
+void TMDIChild::PGImage1PicBoxOnDblClick() {
+    QPointer<TMDIChild> self(this);
+    Zoom1Click();
+    if (!self) return;
+    selectionOff();
+    PGImage1->setActionMode(PictureView::amNone);
+}
+
+void TMDIChild::CloseTheForms() {
+    const Forms& f = forms();
+    if (f.Form3 && f.Form3->isVisible()) {
+        f.Form3->hide();
+        main_->ToolbarButton971->setChecked(false);
+    }
+    if (f.Form4 && f.Form4->isVisible()) {
+        f.Form4->hide();
+        main_->Params->setChecked(false);
+    }
+    if (f.Form5 && f.Form5->isVisible()) {
+        f.Form5->hide();
+        main_->Formulas->setChecked(false);
+    }
+}
 
 void TMDIChild::JuliaMode1Click() {
-    FractalParams& r = doc->rec;
-    if (r.juliaMode == 0) {
-        r.juliaMode = 1;
-        r.juliaFixed = 0;
-        PGImage1->setActionMode(PictureView::amNone);
-    } else {
-        r.juliaMode = 0;
-        r.juliaFixed = 0;
-        PGImage1->setActionMode(PictureView::amMoveResizeCreateSelection);
-    }
+    const bool on = toggleJuliaMode(doc->rec);
+    PGImage1->setActionMode(on ? PictureView::amNone : PictureView::amMoveResizeCreateSelection);
     UpdateMenuItems();
     PGImage1->viewport()->update();
 }
 
 void TMDIChild::InsideOut1Click() {
-    doc->rec.insideOut = doc->rec.insideOut == 0 ? 1 : 0;
+    toggleInsideOut(doc->rec);
     Draw1Click();
 }
 
-void TMDIChild::ClearRectangle1Click() { PGImage1->clearSelection(); }
+void TMDIChild::ClearRectangle1Click() { selectionOff(); }
 
 void TMDIChild::ClearRectangle2Click() {
-    PGImage1->clearSelection();
-    doc->rec.newMagnification = doc->rec.magnification;
+    selectionOff();
+    clearRectangleKeepMagnification(doc->rec);
 }
 
-void TMDIChild::PGImage1PicBoxOnMouseMove(int, int) {}
+void TMDIChild::PGImage1PicBoxOnMouseMove(int col, int row) {
+    const PlaneEdges plane{doc->planeXMin, doc->planeYMin, doc->planeXMax, doc->planeYMax};
+    const std::optional<PlanePoint> p = planePointAt(doc->rec, plane, col, row);
+    if (!p) return;
+    // A running render of this window uses the same steps.
+    if (!doc->rendering()) {
+        doc->stepX = p->stepX;
+        doc->stepY = p->stepY;
+    }
+    mouseCX = p->cx;
+    mouseCY = p->cy;
+    Panels[0]->setText(mouseTextX(mouseCX));
+    Panels[1]->setText(mouseTextY(mouseCY));
+    main_->setStatusText(magnificationText(doc->rec));
+}
 
-void TMDIChild::PGImage1PicBoxOnMouseUp() {}
+void TMDIChild::PGImage1PicBoxOnMouseUp() {
+    if (!PGImage1->hasSelection()) return;
+    const QRect shown = PGImage1->selection();
+    const std::optional<SelectionRect> reshaped =
+        endSelection(doc->rec, {shown.left(), shown.top(), shown.width(), shown.height()});
+    if (!reshaped) return;
+    PGImage1->setSelection(QRect(reshaped->left, reshaped->top, reshaped->width, reshaped->height));
+    reshaped_ = *reshaped;
+}
 
-void TMDIChild::PGImage1MouseDown(Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers) {}
+void TMDIChild::PGImage1MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    const bool leftAlone = button == Qt::LeftButton && buttons == Qt::LeftButton &&
+                           !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    FractalParams& r = doc->rec;
+    switch (pickJulia(r, leftAlone, mouseCX, mouseCY)) {
+    case JuliaPick::SelectionMode:
+        PGImage1->setActionMode(PictureView::amMoveResizeCreateSelection);
+        return;
+    case JuliaPick::Ignored:
+        return;
+    case JuliaPick::Picked:
+        break;
+    }
+    PGImage1->setActionMode(PictureView::amNone);
+    if (forms().Form4 && forms().Form4->isVisible()) forms().Form4->showJuliaPoint(r.JuliaX, r.JuliaY);
+    selectionOff();
+    QPointer<TMDIChild> self(this);
+    if (main_->newViewOnZoom()) {
+        main_->ZoomRectangle(&r);
+        if (!self) return;
+        CloseTheForms();
+        selectionOff();
+        PGImage1->setActionMode(PictureView::amNone);
+        return;
+    }
+    Draw1Click();
+    if (!self) return;
+    PGImage1->setActionMode(PictureView::amMoveResizeCreateSelection);
+}
 
-void TMDIChild::PGImage1PicBoxOnDblClick() {}
-
-void TMDIChild::PGImage1SelectionChange() { main_->UpdateMenuItems(); }
+void TMDIChild::PGImage1SelectionChange() {
+    if (!PGImage1->hasSelection()) reshaped_.reset();
+    main_->UpdateMenuItems();
+}
 
 // ---- Parameter file and picture operations ----------------------------------------------------------
 
-void TMDIChild::SaveAs1Click() { main_->notAvailable(QStringLiteral("Save As")); }
+void TMDIChild::SaveAs1Click() {
+    QPointer<TMDIChild> self(this);
+    const std::optional<QString> chosen = saveImageDialog(PGImage1->fileName());
+    if (!self || !chosen) return;
+    const QString error = writePictureFile(doc->picture, *chosen);
+    if (!error.isEmpty()) {
+        showMessage(error);
+        return;
+    }
+    PGImage1->setFileName(*chosen);
+    setWindowTitle(*chosen);
+    // Nothing to draw again from without a formula file.
+    saveParameterFile(*chosen, doc->rec);
+}
 
 void TMDIChild::LoadfromParameterFile1Click() { main_->LoadFromParameterfile1Click(); }
 
 bool TMDIChild::LoadParameters() {
-    doc->goFlag = 0;
-    return false;
+    doc->goFlag = -1;
+    const ParameterLoadResult result = loadParameterFile(windowTitle(), doc->rec, parameterTexts);
+    doc->goFlag = result.draw ? -1 : 0;
+    if (result.outcome != ParameterLoad::Loaded) return false;
+    doc->lastFormulaIndex = doc->rec.formulaIndex;
+    return true;
 }
 
 void TMDIChild::Open1Click() { main_->OpenClick(); }

@@ -7,12 +7,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QCursor>
 #include <QTimer>
 #include <QWidget>
 
 #include "fractal_document.h"
+#include "parameter_file.h"
+#include "zoom.h"
 
 class QAction;
 class QActionGroup;
@@ -45,6 +48,11 @@ public:
     QCursor juliaCursor;
     QString savedCaption;
     bool autoFilter = false;
+    // The plane point under the mouse (its last move over the picture).
+    double mouseCX = 0.0;
+    double mouseCY = 0.0;
+    // The four texts of the last parameter file read; the record points here.
+    RecordTexts parameterTexts;
 
     QMdiSubWindow* subWindow() const;
     bool isClosing() const { return closing_; }
@@ -136,10 +144,13 @@ public:
     void PGImage1MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     void PGImage1PicBoxOnDblClick();
     void PGImage1SelectionChange();
+    void CloseTheForms();
 
     // ---- Parameter file and picture operations ------------------------------------------------
     void SaveAs1Click();
     void LoadfromParameterFile1Click();
+    // Reads the parameter file named by the caption; false when it could not
+    // be opened or read (a message was shown).
     bool LoadParameters();
     void Open1Click();
     void AntiAlis211Click();
@@ -185,10 +196,15 @@ private:
     void renderNow();
     void newPictureAndRender();
     void updatePictureCursor();
+    // The selection that a zoom goes to: as reshaped at the last mouse up, which
+    // may reach past the picture's edges where the view shows it cut.
+    SelectionRect zoomSelection() const;
+    void selectionOff();
 
     TMainForm* main_;
     bool closing_ = false;
     bool deferred_ = false;
+    std::optional<SelectionRect> reshaped_;
 };
 
 }  // namespace volmar::viewer

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 namespace volmar::viewer {
@@ -121,8 +122,10 @@ void PictureView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void PictureView::mousePressEvent(QMouseEvent* event) {
     const QPoint at = toPicture(event->position().toPoint());
+    // The window may draw, or go away, in its handler.
+    QPointer<PictureView> self(this);
     emit pictureMouseDown(event->button(), event->buttons(), event->modifiers());
-    if (event->button() != Qt::LeftButton) return;
+    if (!self || event->button() != Qt::LeftButton) return;
     switch (mode_) {
     case amNone:
         break;
@@ -180,6 +183,7 @@ void PictureView::mouseMoveEvent(QMouseEvent* event) {
 void PictureView::mouseReleaseEvent(QMouseEvent* event) {
     const Drag was = drag_;
     drag_ = Drag::None;
+    QPointer<PictureView> self(this);
     if (was == Drag::Create) {
         if (selection_.width() < 2 || selection_.height() < 2) {
             hasSelection_ = false;
@@ -190,6 +194,7 @@ void PictureView::mouseReleaseEvent(QMouseEvent* event) {
     } else if (was == Drag::Move) {
         emit selectionChanged();
     }
+    if (!self) return;
     updateCursor(event->position().toPoint());
     if (event->button() == Qt::LeftButton) emit pictureMouseUp();
 }

@@ -35,6 +35,11 @@ public:
     // Cursor over the picture (crosshair unless set otherwise).
     void setPictureCursor(const QCursor& cursor);
 
+    // The image file the picture was last saved as (or read from); the save
+    // dialog starts with it.
+    QString fileName() const { return fileName_; }
+    void setFileName(const QString& name) { fileName_ = name; }
+
     // Picture column and row under a point of the viewport.
     QPoint toPicture(const QPoint& viewportPos) const;
     QRect pictureRect() const;  // where the picture lies in the viewport
@@ -76,6 +81,7 @@ private:
     QRect dragOrigin_;      // the selection when a move started
     QPoint scrollOrigin_;
     QCursor pictureCursor_{Qt::CrossCursor};
+    QString fileName_;
 };
 
 }  // namespace volmar::viewer

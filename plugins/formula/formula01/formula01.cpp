@@ -3,109 +3,97 @@
 // Mandelbrot pictures. Each step is the formula of its description text, with
 // z2, z3, ... the powers of the step's input z. No routine calls a helper or
 // the C library's mathematics.
-#include "formula_helpers.h"
-#include "plugin_frame.h"
+#include "formula_state.h"
 
 namespace {
 
 const Cplx one{1.0, 0.0};
-
-// A real constant as a complex value.
-Cplx real(double k) { return {k, 0.0}; }
-
-Cplx state_z(const IterState* v) { return {v->zx, v->zy}; }
-void put_z(IterState* v, Cplx w) {
-    v->zx = w.re;
-    v->zy = w.im;
-}
-void take_c(const IterState* v) { c = {v->cx, v->cy}; }
-bool mandelbrot(const IterState* v) { return v->julia == 0; }
 
 void formula01_image_init(IterState*) {}
 
 // 21
 void formula01_00_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, real(-1.0) / (3.0 * state_z(v)));
+    if (mandelbrot_picture(v)) set_z(v, real(-1.0) / (3.0 * state_z(v)));
 }
 void formula01_00_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z * z2 * c + z2 + z + c) / (3.0 * z2 * c + 2.0 * z + one));
+    set_z(v, z - (z * z2 * c + z2 + z + c) / (3.0 * z2 * c + 2.0 * z + one));
 }
 
 // 22
 void formula01_01_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, real(-0.5));
+    if (mandelbrot_picture(v)) set_z(v, real(-0.5));
 }
 void formula01_01_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z2 * z2 * c + z2 * z * c + z + c) / (4.0 * z2 * z * c + 3.0 * z2 * c + one));
+    set_z(v, z - (z2 * z2 * c + z2 * z * c + z + c) / (4.0 * z2 * z * c + 3.0 * z2 * c + one));
 }
 
 // 23
 void formula01_02_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, real(-0.5) / state_z(v));
+    if (mandelbrot_picture(v)) set_z(v, real(-0.5) / state_z(v));
 }
 void formula01_02_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z2 * z2 * c + z2 * z + z + c) / (4.0 * z2 * z * c + 3.0 * z2 + one));
+    set_z(v, z - (z2 * z2 * c + z2 * z + z + c) / (4.0 * z2 * z * c + 3.0 * z2 + one));
 }
 
 // 24
 void formula01_03_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -state_z(v) / real(3.0));
+    if (mandelbrot_picture(v)) set_z(v, -state_z(v) / real(3.0));
 }
 void formula01_03_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z2 * z + z2 * c + c) / (3.0 * z2 + 2.0 * z * c));
+    set_z(v, z - (z2 * z + z2 * c + c) / (3.0 * z2 + 2.0 * z * c));
 }
 
 // 25
 void formula01_04_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -state_z(v) / real(2.0));
+    if (mandelbrot_picture(v)) set_z(v, -state_z(v) / real(2.0));
 }
 void formula01_04_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z2 * z2 + z2 * z * c + c) / (4.0 * z2 * z + 3.0 * z * z * c));
+    set_z(v, z - (z2 * z2 + z2 * z * c + c) / (4.0 * z2 * z + 3.0 * z * z * c));
 }
 
 // 26
 void formula01_05_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(3.0 * state_z(v)) / real(5.0));
+    if (mandelbrot_picture(v)) set_z(v, -(3.0 * state_z(v)) / real(5.0));
 }
 void formula01_05_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z4 = z2 * z2;
-    put_z(v, z - (z4 * z + z4 * c + c) / (5.0 * z4 + 4.0 * z2 * z * c));
+    set_z(v, z - (z4 * z + z4 * c + c) / (5.0 * z4 + 4.0 * z2 * z * c));
 }
 
 // 27
 void formula01_06_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(5.0 * state_z(v)) / real(7.0));
+    if (mandelbrot_picture(v)) set_z(v, -(5.0 * state_z(v)) / real(7.0));
 }
 void formula01_06_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z5 = z2 * z2 * z;
-    put_z(v, z - (z5 * z2 + z5 * z * c + c) / (7.0 * z5 * z + 6.0 * z5 * c));
+    set_z(v, z - (z5 * z2 + z5 * z * c + c) / (7.0 * z5 * z + 6.0 * z5 * c));
 }
 
 // 28 (the same map and start as 30)
 void formula01_07_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(7.0 * state_z(v)) / real(9.0));
+    if (mandelbrot_picture(v)) set_z(v, -(7.0 * state_z(v)) / real(9.0));
 }
 void formula01_07_iterate(IterState* v) {
     z = state_z(v);
@@ -113,93 +101,93 @@ void formula01_07_iterate(IterState* v) {
     const Cplx z4 = z2 * z2;
     const Cplx z5 = z4 * z;
     const Cplx z8 = z4 * z4;
-    put_z(v, z - (z5 * z4 + z8 * c + c) / (9.0 * z8 + 8.0 * z5 * z2 * c));
+    set_z(v, z - (z5 * z4 + z8 * c + c) / (9.0 * z8 + 8.0 * z5 * z2 * c));
 }
 
 // 29
 void formula01_08_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(11.0 * state_z(v)) / real(13.0));
+    if (mandelbrot_picture(v)) set_z(v, -(11.0 * state_z(v)) / real(13.0));
 }
 void formula01_08_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z4 = z2 * z2;
     const Cplx z8 = z4 * z4;
-    put_z(v, z - (z8 * z4 * z + z8 * z4 * c + c) / (13.0 * z8 * z4 + 12.0 * z8 * z2 * z * c));
+    set_z(v, z - (z8 * z4 * z + z8 * z4 * c + c) / (13.0 * z8 * z4 + 12.0 * z8 * z2 * z * c));
 }
 
 // 30
 void formula01_09_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(state_z(v) * 7.0) / real(9.0));
+    if (mandelbrot_picture(v)) set_z(v, -(state_z(v) * 7.0) / real(9.0));
 }
 void formula01_09_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z3 = z2 * z;
     const Cplx z4 = z2 * z2;
-    put_z(v, z - (z4 * z4 * z + z4 * z4 * c + c) / (9.0 * z4 * z4 + 8.0 * z4 * z3 * c));
+    set_z(v, z - (z4 * z4 * z + z4 * z4 * c + c) / (9.0 * z4 * z4 + 8.0 * z4 * z3 * c));
 }
 
 // 31
 void formula01_10_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(3.0 * state_z(v)) / real(5.0));
+    if (mandelbrot_picture(v)) set_z(v, -(3.0 * state_z(v)) / real(5.0));
 }
 void formula01_10_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z2 * z2 * z + z2 * z2 * c + z + c) / (5.0 * z2 * z2 + 4.0 * z2 * z * c + one));
+    set_z(v, z - (z2 * z2 * z + z2 * z2 * c + z + c) / (5.0 * z2 * z2 + 4.0 * z2 * z * c + one));
 }
 
 // 32
 void formula01_11_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(2.0 * state_z(v)) / real(3.0));
+    if (mandelbrot_picture(v)) set_z(v, -(2.0 * state_z(v)) / real(3.0));
 }
 void formula01_11_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z4 = z2 * z2;
-    put_z(v, z - (z4 * z2 + z4 * z * c + z + c) / (6.0 * z4 * z + 5.0 * z4 * c + one));
+    set_z(v, z - (z4 * z2 + z4 * z * c + z + c) / (6.0 * z4 * z + 5.0 * z4 * c + one));
 }
 
 // 33
 void formula01_12_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(5.0 * state_z(v)) / real(7.0));
+    if (mandelbrot_picture(v)) set_z(v, -(5.0 * state_z(v)) / real(7.0));
 }
 void formula01_12_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z4 = z2 * z2;
-    put_z(v, z - (z4 * z2 * z + z4 * z2 * c + z + c) / (7.0 * z4 * z2 + 6.0 * z4 * z * c + one));
+    set_z(v, z - (z4 * z2 * z + z4 * z2 * c + z + c) / (7.0 * z4 * z2 + 6.0 * z4 * z * c + one));
 }
 
 // 34
 void formula01_13_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(7.0 * state_z(v)) / real(9.0));
+    if (mandelbrot_picture(v)) set_z(v, -(7.0 * state_z(v)) / real(9.0));
 }
 void formula01_13_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z4 = z2 * z2;
-    put_z(v, z - (z4 * z4 * z + z4 * z4 * c + z + c) / (9.0 * z4 * z4 + 8.0 * z4 * z2 * z * c + one));
+    set_z(v, z - (z4 * z4 * z + z4 * z4 * c + z + c) / (9.0 * z4 * z4 + 8.0 * z4 * z2 * z * c + one));
 }
 
 // 35
 void formula01_14_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, (-11.0 * state_z(v)) / real(13.0));
+    if (mandelbrot_picture(v)) set_z(v, (-11.0 * state_z(v)) / real(13.0));
 }
 void formula01_14_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z4 = z2 * z2;
     const Cplx z12 = z4 * z4 * z4;
-    put_z(v, z - (z12 * z + z12 * c - z) / (13.0 * z12 + 12.0 * z4 * z4 * z2 * z * c - one));
+    set_z(v, z - (z12 * z + z12 * c - z) / (13.0 * z12 + 12.0 * z4 * z4 * z2 * z * c - one));
 }
 
 // 36
@@ -207,7 +195,7 @@ void formula01_15_pixel_init(IterState* v) { take_c(v); }
 void formula01_15_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z3 = z * z * z;
-    put_z(v, z - (z3 * z * c - z + c) / (4.0 * z3 * c));
+    set_z(v, z - (z3 * z * c - z + c) / (4.0 * z3 * c));
 }
 
 // 37
@@ -215,7 +203,7 @@ void formula01_16_pixel_init(IterState* v) { take_c(v); }
 void formula01_16_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z * z2 - z + c) / (3.0 * z2));
+    set_z(v, z - (z * z2 - z + c) / (3.0 * z2));
 }
 
 // 38
@@ -223,7 +211,7 @@ void formula01_17_pixel_init(IterState* v) { take_c(v); }
 void formula01_17_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z * z2 * c - z * c - one) / (3.0 * z2 * c));
+    set_z(v, z - (z * z2 * c - z * c - one) / (3.0 * z2 * c));
 }
 
 // 39
@@ -231,7 +219,7 @@ void formula01_18_pixel_init(IterState* v) { take_c(v); }
 void formula01_18_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z * z2 * c - z * z * c - one) / (3.0 * z2 * c));
+    set_z(v, z - (z * z2 * c - z * z * c - one) / (3.0 * z2 * c));
 }
 
 // 40: a Newton step, then w*w*c + c of its result
@@ -240,7 +228,7 @@ void formula01_19_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     z = z - (z * z2 * c - one) / (3.0 * z2 * c);
-    put_z(v, z * z * c + c);
+    set_z(v, z * z * c + c);
 }
 
 const char kNote[] = " ";

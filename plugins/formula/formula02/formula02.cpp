@@ -3,8 +3,7 @@
 // logarithm helpers. Each step is the formula of its description text, with
 // z2, z3, ... the powers of the step's input z, except where noted at the
 // record.
-#include "formula_helpers.h"
-#include "plugin_frame.h"
+#include "formula_state.h"
 
 namespace {
 
@@ -14,17 +13,6 @@ Cplx z1{0.0, 0.0};
 
 const Cplx one{1.0, 0.0};
 
-// A real constant as a complex value.
-Cplx real(double k) { return {k, 0.0}; }
-
-Cplx state_z(const IterState* v) { return {v->zx, v->zy}; }
-void put_z(IterState* v, Cplx w) {
-    v->zx = w.re;
-    v->zy = w.im;
-}
-void take_c(const IterState* v) { c = {v->cx, v->cy}; }
-bool mandelbrot(const IterState* v) { return v->julia == 0; }
-
 void formula02_image_init(IterState*) {}
 
 // 41
@@ -32,7 +20,7 @@ void formula02_00_pixel_init(IterState* v) { take_c(v); }
 void formula02_00_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z * z2 * c - z - one) / (3.0 * z2 * c - z));
+    set_z(v, z - (z * z2 * c - z - one) / (3.0 * z2 * c - z));
 }
 
 // 42
@@ -40,7 +28,7 @@ void formula02_01_pixel_init(IterState* v) { take_c(v); }
 void formula02_01_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z * z2 * c - z * c - one) / (3.0 * z2 * c - z));
+    set_z(v, z - (z * z2 * c - z * c - one) / (3.0 * z2 * c - z));
 }
 
 // 43
@@ -48,7 +36,7 @@ void formula02_02_pixel_init(IterState* v) { take_c(v); }
 void formula02_02_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z * z2 * c - z2 - one) / (3.0 * z2 * c - 3.0 * z2 - 3.0 * z));
+    set_z(v, z - (z * z2 * c - z2 - one) / (3.0 * z2 * c - 3.0 * z2 - 3.0 * z));
 }
 
 // 44
@@ -56,7 +44,7 @@ void formula02_03_pixel_init(IterState* v) { take_c(v); }
 void formula02_03_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z * z2 * c - z2 * c - one) / (3.0 * z2 * c - z * c - z));
+    set_z(v, z - (z * z2 * c - z2 * c - one) / (3.0 * z2 * c - z * c - z));
 }
 
 // 45: a Newton step of z^3 - z, then w*w*c of its result
@@ -65,7 +53,7 @@ void formula02_04_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     z = z - (z * z2 - z) / (3.0 * z2 - one);
-    put_z(v, z * z * c);
+    set_z(v, z * z * c);
 }
 
 // 46: the cosine of z*c with each part clamped
@@ -73,7 +61,7 @@ void formula02_05_pixel_init(IterState* v) { take_c(v); }
 void formula02_05_iterate(IterState* v) {
     z = state_z(v);
     z = z * c;
-    put_z(v, ccos_z() * c);
+    set_z(v, ccos_z() * c);
 }
 
 // 47: squares the sine, halves the square and squares the result
@@ -83,7 +71,7 @@ void formula02_06_iterate(IterState* v) {
     z = z * z;
     const Cplx s = csin_z();
     const Cplx h = s * s / real(2.0);
-    put_z(v, h * h + c);
+    set_z(v, h * h + c);
 }
 
 // 48: both helpers clamp their operand
@@ -92,14 +80,14 @@ void formula02_07_iterate(IterState* v) {
     z = state_z(v);
     z = z * z;
     z = csin_z();
-    put_z(v, clog_z() + c);
+    set_z(v, clog_z() + c);
 }
 
 // 49: sin and cos of the real and the imaginary part of z
 void formula02_08_pixel_init(IterState* v) { take_c(v); }
 void formula02_08_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, z * z * std::sin(z.re) + c * z * std::cos(z.im) + c);
+    set_z(v, z * z * std::sin(z.re) + c * z * std::cos(z.im) + c);
 }
 
 // 50: c is replaced by its clamped cosine for the whole pixel, in both modes
@@ -109,7 +97,7 @@ void formula02_09_pixel_init(IterState* v) {
 }
 void formula02_09_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, csin_z() * c);
+    set_z(v, csin_z() * c);
 }
 
 // 51
@@ -117,61 +105,61 @@ void formula02_10_pixel_init(IterState* v) { take_c(v); }
 void formula02_10_iterate(IterState* v) {
     z = state_z(v);
     z = z * z * z * z;
-    put_z(v, c * csin_z());
+    set_z(v, c * csin_z());
 }
 
 // 52: z - (z^8 - z)/(7 z^6 c - 1), since z1 is 0
 void formula02_11_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(3.0 * state_z(v)) / real(4.0));
+    if (mandelbrot_picture(v)) set_z(v, -(3.0 * state_z(v)) / real(4.0));
 }
 void formula02_11_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z4 = z2 * z2;
-    put_z(v, z - (z4 * z4 + z4 * z2 * z1 * c - z) / (8.0 * z4 * z2 * z1 + 7.0 * z4 * z2 * c - one));
+    set_z(v, z - (z4 * z4 + z4 * z2 * z1 * c - z) / (8.0 * z4 * z2 * z1 + 7.0 * z4 * z2 * c - one));
 }
 
 // 53
 void formula02_12_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(2.0 * state_z(v)) / real(3.0));
+    if (mandelbrot_picture(v)) set_z(v, -(2.0 * state_z(v)) / real(3.0));
 }
 void formula02_12_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z4 = z2 * z2;
-    put_z(v, z - (z4 * z2 + z4 * z * c - one) / (6.0 * z4 * z + 5.0 * z2 * z2 * c));
+    set_z(v, z - (z4 * z2 + z4 * z * c - one) / (6.0 * z4 * z + 5.0 * z2 * z2 * c));
 }
 
 // 54
 void formula02_13_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(13.0 * state_z(v)) / real(15.0));
+    if (mandelbrot_picture(v)) set_z(v, -(13.0 * state_z(v)) / real(15.0));
 }
 void formula02_13_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z4 = z2 * z2;
     const Cplx z12 = z4 * z4 * z4;
-    put_z(v, z - (z12 * z2 * z + z12 * z2 * c - z) / (15.0 * z12 * z2 + 14.0 * z12 * z * c - one));
+    set_z(v, z - (z12 * z2 * z + z12 * z2 * c - z) / (15.0 * z12 * z2 + 14.0 * z12 * z * c - one));
 }
 
 // 55
 void formula02_14_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, one / (4.0 * state_z(v)));
+    if (mandelbrot_picture(v)) set_z(v, one / (4.0 * state_z(v)));
 }
 void formula02_14_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (4.0 * z2 * z * c - 3.0 * z2 - 2.0 * z) / (12.0 * z2 * c - 6.0 * z - real(2.0)));
+    set_z(v, z - (4.0 * z2 * z * c - 3.0 * z2 - 2.0 * z) / (12.0 * z2 * c - 6.0 * z - real(2.0)));
 }
 
 // 56
 void formula02_15_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(23.0 * state_z(v)) / real(25.0));
+    if (mandelbrot_picture(v)) set_z(v, -(23.0 * state_z(v)) / real(25.0));
 }
 void formula02_15_iterate(IterState* v) {
     z = state_z(v);
@@ -180,13 +168,13 @@ void formula02_15_iterate(IterState* v) {
     const Cplx z8 = z4 * z4;
     const Cplx z12 = z8 * z4;
     const Cplx z24 = z12 * z12;
-    put_z(v, z - (z24 * z + z24 * c - z) / (25.0 * z24 + 24.0 * z12 * z8 * z2 * z * c - one));
+    set_z(v, z - (z24 * z + z24 * c - z) / (25.0 * z24 + 24.0 * z12 * z8 * z2 * z * c - one));
 }
 
 // 57
 void formula02_16_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(18.0 * state_z(v)) / real(19.0));
+    if (mandelbrot_picture(v)) set_z(v, -(18.0 * state_z(v)) / real(19.0));
 }
 void formula02_16_iterate(IterState* v) {
     z = state_z(v);
@@ -194,13 +182,13 @@ void formula02_16_iterate(IterState* v) {
     const Cplx z4 = z2 * z2;
     const Cplx z12 = z4 * z4 * z4;
     const Cplx z36 = z12 * z12 * z12;
-    put_z(v, z - (z36 * z2 + z36 * z * c - z) / (38.0 * z36 * z + 37.0 * z36 * c - one));
+    set_z(v, z - (z36 * z2 + z36 * z * c - z) / (38.0 * z36 * z + 37.0 * z36 * c - one));
 }
 
 // 58
 void formula02_17_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, -(24.0 * state_z(v)) / real(25.0));
+    if (mandelbrot_picture(v)) set_z(v, -(24.0 * state_z(v)) / real(25.0));
 }
 void formula02_17_iterate(IterState* v) {
     z = state_z(v);
@@ -209,25 +197,25 @@ void formula02_17_iterate(IterState* v) {
     const Cplx z8 = z4 * z4;
     const Cplx z16 = z8 * z8;
     const Cplx z48 = z16 * z16 * z16;
-    put_z(v, z - (z48 * z2 + z48 * z * c - z) / (50.0 * z48 * z + 49.0 * z48 * c - one));
+    set_z(v, z - (z48 * z2 + z48 * z * c - z) / (50.0 * z48 * z + 49.0 * z48 * c - one));
 }
 
 // 59
 void formula02_18_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, real(-1.0) / (2.0 * state_z(v)));
+    if (mandelbrot_picture(v)) set_z(v, real(-1.0) / (2.0 * state_z(v)));
 }
 void formula02_18_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z4 = z2 * z2;
-    put_z(v, z - (6.0 * z4 * z * c + 5.0 * z4 - one) / (30.0 * z4 * c + 20.0 * z2 * z));
+    set_z(v, z - (6.0 * z4 * z * c + 5.0 * z4 - one) / (30.0 * z4 * c + 20.0 * z2 * z));
 }
 
 // 60
 void formula02_19_pixel_init(IterState* v) {
     take_c(v);
-    if (mandelbrot(v)) put_z(v, real(-4896.0) / (5814.0 * state_z(v)));
+    if (mandelbrot_picture(v)) set_z(v, real(-4896.0) / (5814.0 * state_z(v)));
 }
 void formula02_19_iterate(IterState* v) {
     z = state_z(v);
@@ -235,7 +223,7 @@ void formula02_19_iterate(IterState* v) {
     const Cplx z4 = z2 * z2;
     const Cplx z8 = z4 * z4;
     const Cplx z16 = z8 * z8;
-    put_z(v, z - (19.0 * z16 * z2 * c + 18.0 * z16 * z - z) / (342.0 * z16 * z * c + 306.0 * z16 - one));
+    set_z(v, z - (19.0 * z16 * z2 * c + 18.0 * z16 * z - z) / (342.0 * z16 * z * c + 306.0 * z16 - one));
 }
 
 const char kNote[] = " ";

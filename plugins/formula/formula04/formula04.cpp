@@ -1,7 +1,6 @@
 // formula04: formulas 81 to 100, maps with a memory of the previous z, Newton
 // maps followed by a power of the result, and the cubic maps "CCAP" and "CFAP".
-#include "formula_helpers.h"
-#include "plugin_frame.h"
+#include "formula_state.h"
 
 namespace {
 
@@ -14,13 +13,6 @@ Cplx B{0.0, 0.0};
 const Cplx one{1.0, 0.0};
 constexpr double kTiny = 1e-24;
 
-Cplx state_z(const IterState* v) { return {v->zx, v->zy}; }
-void put_z(IterState* v, Cplx w) {
-    v->zx = w.re;
-    v->zy = w.im;
-}
-void take_c(const IterState* v) { c = {v->cx, v->cy}; }
-
 void formula04_image_init(IterState*) {}
 
 // 81: z^4 + previous z + c
@@ -32,7 +24,7 @@ void formula04_00_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = z * z * z * z + z2 + c;
     z2 = z;
-    put_z(v, w);
+    set_z(v, w);
 }
 
 // 82: z^4 + 5 (previous z) c
@@ -44,7 +36,7 @@ void formula04_01_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = z * z * z * z + 5.0 * z2 * c;
     z2 = z;
-    put_z(v, w);
+    set_z(v, w);
 }
 
 // 83: z^3 - t^3 + c, t the previous z
@@ -56,7 +48,7 @@ void formula04_02_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = z * z * z - t * t * t + c;
     t = z;
-    put_z(v, w);
+    set_z(v, w);
 }
 
 // 84: z^4 - t^4 + c, t the previous z
@@ -68,7 +60,7 @@ void formula04_03_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = z * z * z * z - t * t * t * t + c;
     t = z;
-    put_z(v, w);
+    set_z(v, w);
 }
 
 // 85: z^4 + c, then c becomes the step's input z
@@ -77,19 +69,19 @@ void formula04_04_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = z * z * z * z + c;
     c = z;
-    put_z(v, w);
+    set_z(v, w);
 }
 
 // 86: start 1/z in both modes
 void formula04_05_pixel_init(IterState* v) {
     take_c(v);
-    put_z(v, one / state_z(v));
+    set_z(v, one / state_z(v));
 }
 void formula04_05_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z3 = z * z * z;
     const Cplx w = z - (z * z3 - z) / (4.0 * z3 - one);
-    put_z(v, w * w * c);
+    set_z(v, w * w * c);
 }
 
 // 87
@@ -98,7 +90,7 @@ void formula04_06_iterate(IterState* v) {
     z = state_z(v);
     const Cplx zsq = z * z;
     const Cplx w = z - (z * zsq - one) / (3.0 * zsq);
-    put_z(v, w * w * w * c);
+    set_z(v, w * w * w * c);
 }
 
 // 88
@@ -107,7 +99,7 @@ void formula04_07_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z3 = z * z * z;
     const Cplx w = z - (z * z3 - one) / (4.0 * z3);
-    put_z(v, w * w * w * w * c);
+    set_z(v, w * w * w * w * c);
 }
 
 // 89
@@ -116,7 +108,7 @@ void formula04_08_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z4 = z * z * z * z;
     const Cplx w = z - (z * z4 - one) / (5.0 * z4);
-    put_z(v, w * w * w * w * w * c);
+    set_z(v, w * w * w * w * w * c);
 }
 
 // 90: z + c, each part moved 2 towards the other side of 0 (a NaN part gets + 2)
@@ -125,7 +117,7 @@ void formula04_09_pixel_init(IterState* v) { take_c(v); }
 void formula04_09_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = z + c;
-    put_z(v, {shift_part(w.re), shift_part(w.im)});
+    set_z(v, {shift_part(w.re), shift_part(w.im)});
 }
 
 // 91: CCAP, z^3 - A z + B with A = 3 c^2, B = 2 c^3 + c
@@ -134,11 +126,11 @@ void formula04_10_pixel_init(IterState* v) {
     t = c;
     A = 3.0 * (t * t);
     B = 2.0 * (t * t * t) + t;
-    if (v->julia == 0) put_z(v, -t);
+    if (mandelbrot_picture(v)) set_z(v, -t);
 }
 void formula04_10_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, z * z * z - A * z + B);
+    set_z(v, z * z * z - A * z + B);
 }
 
 // 92: CFAP, z^3 - A z + B with A = 3 c^2, B = 2 c^3 - 2 c
@@ -147,11 +139,11 @@ void formula04_11_pixel_init(IterState* v) {
     t = c;
     A = 3.0 * (t * t);
     B = 2.0 * (t * t * t) - 2.0 * t;
-    if (v->julia == 0) put_z(v, -t);
+    if (mandelbrot_picture(v)) set_z(v, -t);
 }
 void formula04_11_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, z * z * z - A * z + B);
+    set_z(v, z * z * z - A * z + B);
 }
 
 // 93: z^4 - previous z + c
@@ -163,14 +155,14 @@ void formula04_12_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = z * z * z * z - z2 + c;
     z2 = z;
-    put_z(v, w);
+    set_z(v, w);
 }
 
 // 94
 void formula04_13_pixel_init(IterState* v) { take_c(v); }
 void formula04_13_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, c * z * (Cplx{2.0, 0.0} - z * z));
+    set_z(v, c * z * (Cplx{2.0, 0.0} - z * z));
 }
 
 // 95: z^4 / sin(1 + c) + c; the sine clamps t in place
@@ -181,7 +173,7 @@ void formula04_14_pixel_init(IterState* v) {
 }
 void formula04_14_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, z * z * z * z / t1 + c);
+    set_z(v, z * z * z * z / t1 + c);
 }
 
 // 96: z^4 + (previous z)/2 + c
@@ -193,7 +185,7 @@ void formula04_15_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = z * z * z * z + z2 / Cplx{2.0, 0.0} + c;
     z2 = z;
-    put_z(v, w);
+    set_z(v, w);
 }
 
 // 97: z2 is the squared modulus of z
@@ -201,7 +193,7 @@ void formula04_16_pixel_init(IterState* v) { take_c(v); }
 void formula04_16_iterate(IterState* v) {
     z = state_z(v);
     z2 = {cmod2_z(), 0.0};
-    put_z(v, z * z + c * (one + z2));
+    set_z(v, z * z + c * (one + z2));
 }
 
 // 98: z^4/(1 + z) + c with a guarded divisor, then c becomes the step's input z
@@ -212,7 +204,7 @@ void formula04_17_iterate(IterState* v) {
     if (std::fabs(t1.re) < kTiny) t1 = {kTiny, 0.0};
     const Cplx w = z * z * z * z / t1 + c;
     c = z;
-    put_z(v, w);
+    set_z(v, w);
 }
 
 // 99: z2 starts at z - sin(z) with z as the sine's clamp and lift left it
@@ -225,7 +217,7 @@ void formula04_18_pixel_init(IterState* v) {
 void formula04_18_iterate(IterState* v) {
     z = state_z(v);
     z2 = c + z2 / z - z;
-    put_z(v, z * c + z2 / c);
+    set_z(v, z * c + z2 / c);
 }
 
 // 100: the real part of z plus its real sine, then squared plus c
@@ -233,7 +225,7 @@ void formula04_19_pixel_init(IterState* v) { take_c(v); }
 void formula04_19_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w{z.re + std::sin(z.re), z.im};
-    put_z(v, w * w + c);
+    set_z(v, w * w + c);
 }
 
 const char kNote[] = " ";

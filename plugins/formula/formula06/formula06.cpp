@@ -1,8 +1,7 @@
 // formula06: formulas 61 to 80, Newton-type maps multiplied by c and the
 // cubic map "CBAP". No routine calls a helper or the C library's mathematics
 // beyond fabs.
-#include "formula_helpers.h"
-#include "plugin_frame.h"
+#include "formula_state.h"
 
 namespace {
 
@@ -13,24 +12,17 @@ Cplx b{0.0, 0.0};
 
 const Cplx one{1.0, 0.0};
 
-Cplx state_z(const IterState* v) { return {v->zx, v->zy}; }
-void put_z(IterState* v, Cplx w) {
-    v->zx = w.re;
-    v->zy = w.im;
-}
-void take_c(const IterState* v) { c = {v->cx, v->cy}; }
-
 void formula06_image_init(IterState*) {}
 
 // 61: z^2 + c with its parts swapped; Mandelbrot pixels start at 0
 void formula06_00_pixel_init(IterState* v) {
     take_c(v);
-    if (v->julia == 0) put_z(v, {0.0, 0.0});
+    if (mandelbrot_picture(v)) set_z(v, {0.0, 0.0});
 }
 void formula06_00_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = z * z + c;
-    put_z(v, {w.im, w.re});
+    set_z(v, {w.im, w.re});
 }
 
 // 62
@@ -38,7 +30,7 @@ void formula06_01_pixel_init(IterState* v) { take_c(v); }
 void formula06_01_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, ((z * z2 - z - one) / (z2 * z - one) - z) * c);
+    set_z(v, ((z * z2 - z - one) / (z2 * z - one) - z) * c);
 }
 
 // 63
@@ -46,7 +38,7 @@ void formula06_02_pixel_init(IterState* v) { take_c(v); }
 void formula06_02_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, ((z2 * z2 - z2 - one) / (4.0 * z2 - one) - z) * c);
+    set_z(v, ((z2 * z2 - z2 - one) / (4.0 * z2 - one) - z) * c);
 }
 
 // 64: the magnitude of the real part of z leaves the real part of the divisor only
@@ -57,7 +49,7 @@ void formula06_03_iterate(IterState* v) {
     Cplx d = 3.0 * z2;
     d.re -= std::fabs(z.re);
     d = d - one;
-    put_z(v, (z - (z * z2 - one) / d) * c);
+    set_z(v, (z - (z * z2 - one) / d) * c);
 }
 
 // 65
@@ -65,7 +57,7 @@ void formula06_04_pixel_init(IterState* v) { take_c(v); }
 void formula06_04_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, (z - (z * z2 - one) / (3.0 * z2 - z - one)) * c);
+    set_z(v, (z - (z * z2 - one) / (3.0 * z2 - z - one)) * c);
 }
 
 // 66
@@ -73,7 +65,7 @@ void formula06_05_pixel_init(IterState* v) { take_c(v); }
 void formula06_05_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z3 = z * z * z;
-    put_z(v, ((z * z3 - z - one) / (4.0 * z3 - z - one) - z) * c);
+    set_z(v, ((z * z3 - z - one) / (4.0 * z3 - z - one) - z) * c);
 }
 
 // 67
@@ -81,7 +73,7 @@ void formula06_06_pixel_init(IterState* v) { take_c(v); }
 void formula06_06_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - (z * z2 - z) / (3.0 * z2 - one) + c);
+    set_z(v, z - (z * z2 - z) / (3.0 * z2 - one) + c);
 }
 
 // 68
@@ -89,7 +81,7 @@ void formula06_07_pixel_init(IterState* v) { take_c(v); }
 void formula06_07_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, (z - (z * z2 - one) / (4.0 * z2 - z - one)) * c);
+    set_z(v, (z - (z * z2 - one) / (4.0 * z2 - z - one)) * c);
 }
 
 // 69
@@ -97,7 +89,7 @@ void formula06_08_pixel_init(IterState* v) { take_c(v); }
 void formula06_08_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, (z - (z * z2 - one) / (3.0 * z2 - z)) * c);
+    set_z(v, (z - (z * z2 - one) / (3.0 * z2 - z)) * c);
 }
 
 // 70
@@ -105,7 +97,7 @@ void formula06_09_pixel_init(IterState* v) { take_c(v); }
 void formula06_09_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z3 = z * z * z;
-    put_z(v, (z - (z * z3 - one) / (4.0 * z3 - z)) * c);
+    set_z(v, (z - (z * z3 - one) / (4.0 * z3 - z)) * c);
 }
 
 // 71
@@ -113,7 +105,7 @@ void formula06_10_pixel_init(IterState* v) { take_c(v); }
 void formula06_10_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z3 = z * z * z;
-    put_z(v, (z - (z * z3 - one) / (3.0 * z3 - z)) * c);
+    set_z(v, (z - (z * z3 - one) / (3.0 * z3 - z)) * c);
 }
 
 // 72
@@ -121,7 +113,7 @@ void formula06_11_pixel_init(IterState* v) { take_c(v); }
 void formula06_11_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z3 = z * z * z;
-    put_z(v, (z - (z * z3 - z - one) / (3.0 * z3 - z)) * c);
+    set_z(v, (z - (z * z3 - z - one) / (3.0 * z3 - z)) * c);
 }
 
 // 73: the Newton step times c
@@ -129,7 +121,7 @@ void formula06_12_pixel_init(IterState* v) { take_c(v); }
 void formula06_12_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, (z - (z * z2 - z) / (3.0 * z2 - one)) * c);
+    set_z(v, (z - (z * z2 - z) / (3.0 * z2 - one)) * c);
 }
 
 // 74
@@ -137,7 +129,7 @@ void formula06_13_pixel_init(IterState* v) { take_c(v); }
 void formula06_13_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z3 = z * z * z;
-    put_z(v, ((one - z - z3 * z) / (z - 4.0 * z3) - z) * c);
+    set_z(v, ((one - z - z3 * z) / (z - 4.0 * z3) - z) * c);
 }
 
 // 75
@@ -145,7 +137,7 @@ void formula06_14_pixel_init(IterState* v) { take_c(v); }
 void formula06_14_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z3 = z * z * z;
-    put_z(v, ((z - z3 * z) / (z - 3.0 * z3) - z) * c);
+    set_z(v, ((z - z3 * z) / (z - 3.0 * z3) - z) * c);
 }
 
 // 76
@@ -153,7 +145,7 @@ void formula06_15_pixel_init(IterState* v) { take_c(v); }
 void formula06_15_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z3 = z * z * z;
-    put_z(v, ((z - z3) / (z - 3.0 * z3) - z) * c);
+    set_z(v, ((z - z3) / (z - 3.0 * z3) - z) * c);
 }
 
 // 77
@@ -161,7 +153,7 @@ void formula06_16_pixel_init(IterState* v) { take_c(v); }
 void formula06_16_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, ((z2 * z - one) / (2.0 * z2 - one) - z) * c);
+    set_z(v, ((z2 * z - one) / (2.0 * z2 - one) - z) * c);
 }
 
 // 78
@@ -169,7 +161,7 @@ void formula06_17_pixel_init(IterState* v) { take_c(v); }
 void formula06_17_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, ((z * z2 - z - one) / (3.0 * z * z2 - one) - z) * c);
+    set_z(v, ((z * z2 - z - one) / (3.0 * z * z2 - one) - z) * c);
 }
 
 // 79: the cubic z^3 - A z + b with its values taken from the pixel's z
@@ -180,18 +172,18 @@ void formula06_18_pixel_init(IterState* v) {
     a = (t * t + one) / t3;
     b = 2.0 * (a * a * a) + (t * t - Cplx{2.0, 0.0}) / t3;
     A = 3.0 * (a * a);
-    if (v->julia == 0) put_z(v, -a);
+    if (mandelbrot_picture(v)) set_z(v, -a);
 }
 void formula06_18_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, z * z * z - A * z + b);
+    set_z(v, z * z * z - A * z + b);
 }
 
 // 80
 void formula06_19_pixel_init(IterState* v) { take_c(v); }
 void formula06_19_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, z * z - Cplx{0.25, 0.0} + c);
+    set_z(v, z * z - Cplx{0.25, 0.0} + c);
 }
 
 const char kNote[] = " ";

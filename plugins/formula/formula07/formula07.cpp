@@ -1,57 +1,53 @@
 // formula07: the sine-and-cosine Newton maps of the dated series with helpers
 // bound at 50. Most starts apply only in a Mandelbrot picture; in a Julia
 // picture the pixel point is kept.
-#include "formula_helpers.h"
-#include "plugin_frame.h"
 #include "sine_newton_steps.h"
 
 namespace {
-
-bool mandelbrot(const IterState* v) { return v->julia == 0; }
 
 void formula07_image_init(IterState*) {}
 
 void formula07_00_pixel_init(IterState*) {}
 
 void formula07_01_pixel_init(IterState* v) {
-    if (mandelbrot(v)) set_z(v, three_fifths_negated(pixel_z(v)));
+    if (mandelbrot_picture(v)) set_z(v, three_fifths_negated(state_z(v)));
 }
 
-void formula07_02_pixel_init(IterState* v) { set_z(v, pixel_z(v) + real(1.0)); }
+void formula07_02_pixel_init(IterState* v) { set_z(v, state_z(v) + real(1.0)); }
 
 void formula07_03_pixel_init(IterState* v) {
-    if (mandelbrot(v)) set_z(v, three_fifths_negated(pixel_z(v)));
+    if (mandelbrot_picture(v)) set_z(v, three_fifths_negated(state_z(v)));
 }
 
 // Records 4 and 5 leave t alone in a Julia picture: their steps then read
 // whatever the library's last start left in it.
 void formula07_04_pixel_init(IterState* v) {
-    if (!mandelbrot(v)) return;
-    t = pixel_z(v);
-    set_z(v, four_fifths(pixel_z(v)));
+    if (!mandelbrot_picture(v)) return;
+    t = state_z(v);
+    set_z(v, four_fifths(state_z(v)));
 }
 
 void formula07_05_pixel_init(IterState* v) {
-    if (!mandelbrot(v)) return;
-    t = pixel_z(v);
+    if (!mandelbrot_picture(v)) return;
+    t = state_z(v);
     set_z(v, real(1.0));
 }
 
 // The step does not read t; the start sets it to 1 all the same.
 void formula07_06_pixel_init(IterState* v) {
-    if (mandelbrot(v)) set_z(v, real(1.0));
+    if (mandelbrot_picture(v)) set_z(v, real(1.0));
     t = real(1.0);
 }
 
 // t takes z after the start: 1 in a Mandelbrot picture, the pixel point in a Julia one.
 void formula07_07_pixel_init(IterState* v) {
-    if (mandelbrot(v)) set_z(v, real(1.0));
-    t = pixel_z(v);
+    if (mandelbrot_picture(v)) set_z(v, real(1.0));
+    t = state_z(v);
 }
 
 void sine_of_pixel_then_one(IterState* v) {
-    if (mandelbrot(v)) {
-        t = csin_arg(pixel_z(v));
+    if (mandelbrot_picture(v)) {
+        t = csin_arg(state_z(v));
         set_z(v, real(1.0));
     } else {
         t = real(1.0);
@@ -61,8 +57,8 @@ void formula07_08_pixel_init(IterState* v) { sine_of_pixel_then_one(v); }
 void formula07_09_pixel_init(IterState* v) { sine_of_pixel_then_one(v); }
 
 void pixel_then_one(IterState* v) {
-    if (mandelbrot(v)) {
-        t = pixel_z(v);
+    if (mandelbrot_picture(v)) {
+        t = state_z(v);
         set_z(v, real(1.0));
     } else {
         t = real(1.0);
@@ -74,9 +70,9 @@ void formula07_12_pixel_init(IterState* v) { pixel_then_one(v); }
 
 // csin_z clamps and lifts the working copy; t keeps the pixel's own z.
 void formula07_13_pixel_init(IterState* v) {
-    if (mandelbrot(v)) {
-        t = pixel_z(v);
-        z = pixel_z(v);
+    if (mandelbrot_picture(v)) {
+        t = state_z(v);
+        z = state_z(v);
         set_z(v, csin_z());
     } else {
         t = real(1.0);

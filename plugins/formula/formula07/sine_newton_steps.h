@@ -2,8 +2,8 @@
 //
 // Both libraries carry the same 21 texts and compute the same steps; they
 // differ in their start routines and in the bound of their helpers. Include
-// this header once, after formula_helpers.h, so that the steps use the
-// including library's working variables and helpers.
+// this header once, after defining VOLMAR_HELPER_CLAMP, so that the steps use
+// the including library's working variables and helpers.
 //
 // A step reads z and c from the state into the working copies, forms the
 // named powers z2..z5 from the copy, then calls its helper, which may clamp
@@ -11,11 +11,7 @@
 // z of the step is the copy as the helper left it.
 #pragma once
 
-#include "plugin_frame.h"
-
-#ifndef VOLMAR_HELPER_CLAMP
-#error "include formula_helpers.h before sine_newton_steps.h"
-#endif
+#include "formula_state.h"
 
 namespace {
 
@@ -38,36 +34,20 @@ constexpr char kTextTest[] = "test ";
 constexpr char kNote00[] = "2nd order Mandelbrot ";
 constexpr char kNote[] = " ";
 
-// A real constant as a complex number, so that a quotient by it follows the
-// complex division rule.
-constexpr Cplx real(double k) { return {k, 0.0}; }
-
 // Start values shared by the two libraries' start routines.
-inline Cplx pixel_z(const IterState* v) { return {v->zx, v->zy}; }
-inline void set_z(IterState* v, Cplx w) {
-    v->zx = w.re;
-    v->zy = w.im;
-}
 inline Cplx three_fifths_negated(Cplx p) { return -(real(3.0) * p) / real(5.0); }
 inline Cplx four_fifths(Cplx p) { return (real(4.0) * p) / real(5.0); }
 
-// Copies the state's z and c into the working copies.
-inline void load(const IterState* v) {
-    z = pixel_z(v);
-    c = {v->cx, v->cy};
-}
-
-
 // z := z*z + c (record 0 and the test records 14, 16 to 19).
 inline void quadratic(IterState* v) {
-    load(v);
+    begin_step(v);
     set_z(v, z * z + c);
 }
 
 void sine_newton_00_iterate(IterState* v) { quadratic(v); }
 
 void sine_newton_01_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx z3 = z * z * z;
     const Cplx z4 = z3 * z;
     zsin_zcos();
@@ -76,14 +56,14 @@ void sine_newton_01_iterate(IterState* v) {
 
 // Records 2 and 6 call no helper, so their powers are those of the copy as loaded.
 void sine_newton_02_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx zz3 = z * z * z;
     const Cplx zz4 = zz3 * z;
     set_z(v, z - (zz4 - real(1.0)) / (real(4.0) * zz3) + c);
 }
 
 void sine_newton_03_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx z3 = z * z * z;
     const Cplx z4 = z3 * z;
     zsin_zcos();
@@ -91,7 +71,7 @@ void sine_newton_03_iterate(IterState* v) {
 }
 
 void sine_newton_04_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx z4 = z * z * z * z;
     const Cplx z5 = z4 * z;
     zsin_zcos();
@@ -100,35 +80,35 @@ void sine_newton_04_iterate(IterState* v) {
 }
 
 void sine_newton_05_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx z3 = z * z * z;
     zsin_zcos();
     set_z(v, z - (z * z3 - t * zcos) / (real(4.0) * z3 - zsin) + c);
 }
 
 void sine_newton_06_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx zz3 = z * z * z;
     const Cplx zz4 = zz3 * z;
     set_z(v, z - (zz4 - z) / (real(4.0) * zz3 - z) + c);
 }
 
 void sine_newton_07_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx z3 = z * z * z;
     zsin_zcos();
     set_z(v, z - (z * z3 - t * zsin - z) / (real(4.0) * z3 - zcos - z) + c);
 }
 
 void sine_newton_08_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx z4 = z * z * z * z;
     zsin_zcos();
     set_z(v, z - (z * z4 - t * zcos) / (real(5.0) * z4 - zsin) + c);
 }
 
 void sine_newton_09_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx z3 = z * z * z;
     const Cplx z4 = z3 * z;
     zsin_zcos();
@@ -136,7 +116,7 @@ void sine_newton_09_iterate(IterState* v) {
 }
 
 void sine_newton_10_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx z2 = z * z;
     const Cplx z3 = z2 * z;
     zsin_zcos();
@@ -144,14 +124,14 @@ void sine_newton_10_iterate(IterState* v) {
 }
 
 void sine_newton_11_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx z2 = z * z;
     zsin_zcos();
     set_z(v, z - (z2 - zcos * t) / (real(2.0) * z - zsin) + c);
 }
 
 void sine_newton_12_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx z2 = z * z;
     const Cplx z3 = z2 * z;
     zsin_zcos();
@@ -159,7 +139,7 @@ void sine_newton_12_iterate(IterState* v) {
 }
 
 void sine_newton_13_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx z2 = z * z;
     zsin_zcos();
     set_z(v, z - (z2 - t * zcos) / (real(2.0) * z - zsin) - c);
@@ -175,7 +155,7 @@ void sine_newton_19_iterate(IterState* v) { quadratic(v); }
 // The powers here are written z^k: they are formed from the copy after the
 // exponential has clamped it.
 void sine_newton_20_iterate(IterState* v) {
-    load(v);
+    begin_step(v);
     const Cplx e = cexp_z();
     const Cplx zz2 = z * z;
     const Cplx zz3 = zz2 * z;

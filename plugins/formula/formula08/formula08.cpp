@@ -1,7 +1,5 @@
 // formula08: the sine-and-cosine Newton maps of the dated series with helpers
 // bound at 100. No start tests the Julia flag: every start applies in both modes.
-#include "formula_helpers.h"
-#include "plugin_frame.h"
 #include "../formula07/sine_newton_steps.h"
 
 namespace {
@@ -9,17 +7,17 @@ namespace {
 void formula08_image_init(IterState*) {}
 
 void formula08_00_pixel_init(IterState*) {}
-void formula08_01_pixel_init(IterState* v) { set_z(v, three_fifths_negated(pixel_z(v))); }
+void formula08_01_pixel_init(IterState* v) { set_z(v, three_fifths_negated(state_z(v))); }
 void formula08_02_pixel_init(IterState* v) { set_z(v, real(1.0)); }
-void formula08_03_pixel_init(IterState* v) { set_z(v, three_fifths_negated(pixel_z(v))); }
+void formula08_03_pixel_init(IterState* v) { set_z(v, three_fifths_negated(state_z(v))); }
 
 void formula08_04_pixel_init(IterState* v) {
-    t = pixel_z(v);
-    set_z(v, four_fifths(pixel_z(v)));
+    t = state_z(v);
+    set_z(v, four_fifths(state_z(v)));
 }
 
 void pixel_then_one(IterState* v) {
-    t = pixel_z(v);
+    t = state_z(v);
     set_z(v, real(1.0));
 }
 void formula08_05_pixel_init(IterState* v) { pixel_then_one(v); }
@@ -33,7 +31,7 @@ void formula08_06_pixel_init(IterState* v) {
 void formula08_07_pixel_init(IterState* v) { pixel_then_one(v); }
 
 void sine_of_pixel_then_one(IterState* v) {
-    t = csin_arg(pixel_z(v));
+    t = csin_arg(state_z(v));
     set_z(v, real(1.0));
 }
 void formula08_08_pixel_init(IterState* v) { sine_of_pixel_then_one(v); }
@@ -44,8 +42,8 @@ void formula08_11_pixel_init(IterState* v) { pixel_then_one(v); }
 void formula08_12_pixel_init(IterState* v) { pixel_then_one(v); }
 
 void formula08_13_pixel_init(IterState* v) {
-    t = pixel_z(v);
-    z = pixel_z(v);
+    t = state_z(v);
+    z = state_z(v);
     set_z(v, csin_z());
 }
 

@@ -1,7 +1,6 @@
 // formula11: formulas 101 to 120, Magneto-type rational maps, Newton maps,
 // trigonometric maps and plain z^2 + c.
-#include "formula_helpers.h"
-#include "plugin_frame.h"
+#include "formula_state.h"
 
 namespace {
 
@@ -12,31 +11,24 @@ Cplx c2{0.0, 0.0};
 const Cplx one{1.0, 0.0};
 constexpr double kTiny = 1e-24;
 
-Cplx state_z(const IterState* v) { return {v->zx, v->zy}; }
-void put_z(IterState* v, Cplx w) {
-    v->zx = w.re;
-    v->zy = w.im;
-}
-void take_c(const IterState* v) { c = {v->cx, v->cy}; }
-
 void formula11_image_init(IterState*) {}
 
 // 101: z^2 + c
 void formula11_00_pixel_init(IterState* v) { take_c(v); }
 void formula11_00_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, z * z + c);
+    set_z(v, z * z + c);
 }
 
 // 102: magneto 1; Mandelbrot pixels start at 0
 void formula11_01_pixel_init(IterState* v) {
     take_c(v);
-    if (v->julia == 0) put_z(v, {0.0, 0.0});
+    if (mandelbrot_picture(v)) set_z(v, {0.0, 0.0});
 }
 void formula11_01_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = (z * z + c - one) / (2.0 * z + c - Cplx{2.0, 0.0});
-    put_z(v, w * w);
+    set_z(v, w * w);
 }
 
 // 103: magneto 2 with c1 = (c - 1)(c - 2), c2 = c - 1; Mandelbrot pixels start at 0
@@ -44,47 +36,47 @@ void formula11_02_pixel_init(IterState* v) {
     take_c(v);
     c1 = (c - one) * (c - Cplx{2.0, 0.0});
     c2 = c - one;
-    if (v->julia == 0) put_z(v, {0.0, 0.0});
+    if (mandelbrot_picture(v)) set_z(v, {0.0, 0.0});
 }
 void formula11_02_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx w = (z * z2 + 3.0 * c2 * z + c1) / (3.0 * z2 + 3.0 * c2 * z + c1 + one);
-    put_z(v, w * w);
+    set_z(v, w * w);
 }
 
 // 104: Mandelbrot pixels start at 1
 void formula11_03_pixel_init(IterState* v) {
     take_c(v);
-    if (v->julia == 0) put_z(v, one);
+    if (mandelbrot_picture(v)) set_z(v, one);
 }
 void formula11_03_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = (z * z + c) / (2.0 * z);
-    put_z(v, w * w);
+    set_z(v, w * w);
 }
 
 // 105: start -z/3 in both modes
 void formula11_04_pixel_init(IterState* v) {
     take_c(v);
-    put_z(v, -state_z(v) / Cplx{3.0, 0.0});
+    set_z(v, -state_z(v) / Cplx{3.0, 0.0});
 }
 void formula11_04_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z - ((z * z2 + z2 * c - z) / (3.0 * z2 + 2.0 * z * c - one)));
+    set_z(v, z - ((z * z2 + z2 * c - z) / (3.0 * z2 + 2.0 * z * c - one)));
 }
 
 // 106: start -z*3/5 in both modes
 void formula11_05_pixel_init(IterState* v) {
     take_c(v);
-    put_z(v, -state_z(v) * 3.0 / Cplx{5.0, 0.0});
+    set_z(v, -state_z(v) * 3.0 / Cplx{5.0, 0.0});
 }
 void formula11_05_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
     const Cplx z4 = z2 * z2;
-    put_z(v, z - ((z4 * z + z2 * z2 * c - z) / (5.0 * z4 + 4.0 * z2 * z * c - one)));
+    set_z(v, z - ((z4 * z + z2 * z2 * c - z) / (5.0 * z4 + 4.0 * z2 * z * c - one)));
 }
 
 // 107: quartet, sin(z) - c, then c becomes 1/(50 times the new z)
@@ -93,7 +85,7 @@ void formula11_06_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = csin_z() - c;
     c = one / (w * 50.0);
-    put_z(v, w);
+    set_z(v, w);
 }
 
 // 108: z c/(1 + z) + c; a divisor whose real part is nearly 0 becomes
@@ -104,7 +96,7 @@ void formula11_07_iterate(IterState* v) {
     z = state_z(v);
     Cplx w = one + z;
     if (std::fabs(w.re) < kTiny) w = {tiny_like(w.re), tiny_like(w.im)};
-    put_z(v, (z * c) / w + c);
+    set_z(v, (z * c) / w + c);
 }
 
 // 109
@@ -112,7 +104,7 @@ void formula11_08_pixel_init(IterState* v) { take_c(v); }
 void formula11_08_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z * c;
-    put_z(v, (c + z2) / (one - z2));
+    set_z(v, (c + z2) / (one - z2));
 }
 
 // 110
@@ -120,7 +112,7 @@ void formula11_09_pixel_init(IterState* v) { take_c(v); }
 void formula11_09_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = z * z;
-    put_z(v, (c + w * w * w) / (one + w));
+    set_z(v, (c + w * w * w) / (one + w));
 }
 
 // 111
@@ -128,40 +120,40 @@ void formula11_10_pixel_init(IterState* v) { take_c(v); }
 void formula11_10_iterate(IterState* v) {
     z = state_z(v);
     const Cplx z2 = z * z;
-    put_z(v, z2 / (one + c * z2));
+    set_z(v, z2 / (one + c * z2));
 }
 
 // 112
 void formula11_11_pixel_init(IterState* v) { take_c(v); }
 void formula11_11_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, c * ccos_z());
+    set_z(v, c * ccos_z());
 }
 
 // 113
 void formula11_12_pixel_init(IterState* v) { take_c(v); }
 void formula11_12_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, c * csin_z());
+    set_z(v, c * csin_z());
 }
 
 // 114
 void formula11_13_pixel_init(IterState* v) { take_c(v); }
 void formula11_13_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, c * cexp_z());
+    set_z(v, c * cexp_z());
 }
 
 // 115: spider; Mandelbrot pixels start at c, and c becomes c/2 + the new z
 void formula11_14_pixel_init(IterState* v) {
     take_c(v);
-    if (v->julia == 0) put_z(v, c);
+    if (mandelbrot_picture(v)) set_z(v, c);
 }
 void formula11_14_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = z * z + c;
     c = 0.5 * c + w;
-    put_z(v, w);
+    set_z(v, w);
 }
 
 // 116
@@ -169,7 +161,7 @@ void formula11_15_pixel_init(IterState* v) { take_c(v); }
 void formula11_15_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = c / csin_z();
-    put_z(v, w * w);
+    set_z(v, w * w);
 }
 
 // 117
@@ -177,28 +169,28 @@ void formula11_16_pixel_init(IterState* v) { take_c(v); }
 void formula11_16_iterate(IterState* v) {
     z = state_z(v);
     const Cplx w = c / ccos_z();
-    put_z(v, w * w);
+    set_z(v, w * w);
 }
 
 // 118
 void formula11_17_pixel_init(IterState* v) { take_c(v); }
 void formula11_17_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, z * z + c);
+    set_z(v, z * z + c);
 }
 
 // 119
 void formula11_18_pixel_init(IterState* v) { take_c(v); }
 void formula11_18_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, z * z + c);
+    set_z(v, z * z + c);
 }
 
 // 120
 void formula11_19_pixel_init(IterState* v) { take_c(v); }
 void formula11_19_iterate(IterState* v) {
     z = state_z(v);
-    put_z(v, z * z + c);
+    set_z(v, z * z + c);
 }
 
 const char kNote[] = " ";

@@ -59,8 +59,9 @@ constexpr const char* kDescription[9] = {
 };
 constexpr const char* kNote = " ";
 
-inline bool in_band(double value) { return dStrands_LO < value && value < dStrands_HI; }
-inline bool away_from_limit(double value) { return std::fabs(limit - value) > kDistance; }
+// Quiet tests: a NaN is neither in the band nor away from the limit, and raises nothing.
+inline bool in_band(double value) { return std::isless(dStrands_LO, value) && std::isless(value, dStrands_HI); }
+inline bool away_from_limit(double value) { return std::isgreater(std::fabs(limit - value), kDistance); }
 
 // Records 1 to 7: the criterion value from xtemp, ytemp (render09 record 7
 // rewrites them first).
@@ -84,7 +85,7 @@ double criterion() {
 template <Library L, int R>
 bool hits(const IterState* v) {
     const double value = v->ztmp;
-    if constexpr (R == 3 || R == 4) return value < v->epsilon;
+    if constexpr (R == 3 || R == 4) return std::isless(value, v->epsilon);
     constexpr bool guarded = R == 7 || (R == 6 && L != Library::render09);
     if constexpr (guarded) return in_band(value) && away_from_limit(value);
     return in_band(value);
@@ -108,7 +109,7 @@ double updated_total(const IterState* v) {
             return std::fabs(atan_product()) * 0.1 + total;
         } else if constexpr (R == 6) {
             const double t = std::log(std::log(eps / std::fabs(limit - z) + 2.0)) * 0.1 + 0.1 * total;
-            return t > kCap ? kCap : t;
+            return std::isgreater(t, kCap) ? kCap : t;
         } else {
             return 0.1 * total + (1.0 - (dStrands_HI - z) / (dStrands_HI - dStrands_LO)) * 0.1;
         }
@@ -139,7 +140,7 @@ template <Library L>
 double updated_ratio_total(const IterState* v, double ratio, double result) {
     if constexpr (L == Library::render09) {
         const double t = std::log(std::log(v->epsilon / std::fabs(limit - ratio) + 2.0)) * 0.1 + 0.1 * result;
-        return t > kCap ? kCap : t;
+        return std::isgreater(t, kCap) ? kCap : t;
     } else {
         return std::log(v->epsilon / std::fabs(limit - ratio)) * 0.2 + result;
     }
@@ -167,8 +168,8 @@ void step(IterState* v) {
         xtemp = std::fabs(v->zx);
         ytemp = std::fabs(v->zy);
     }
-    if (xtemp < kFloor) xtemp = kFloor;
-    if (ytemp < kFloor) ytemp = kFloor;
+    if (std::isless(xtemp, kFloor)) xtemp = kFloor;
+    if (std::isless(ytemp, kFloor)) ytemp = kFloor;
 
     if constexpr (R == 8) {
         v->xtmp = xtemp / ytemp;

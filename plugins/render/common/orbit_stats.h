@@ -57,6 +57,10 @@
 //
 // The accumulators rely on the reset's seeds (render_frame.h): render08 uses
 // ResetVariant::APrime, the other orbit libraries ResetVariant::A.
+//
+// The helpers run with the engine's invalid-operation trap armed, so they
+// compare quietly (std::isless and the like): a NaN is never inside a band or
+// beyond a bound, and raises nothing.
 #pragma once
 
 #include <cmath>
@@ -79,6 +83,9 @@ constexpr double kTiny = 1e-24;
 constexpr double kHuge = 1e20;
 constexpr int kCapacity = volmar::kIterationLimit;  // entries of each history array
 
+// Strictly between 1e-24 and 1e20 (a NaN is not).
+inline bool within_bounds(double a) { return std::isless(kTiny, a) && std::isless(a, kHuge); }
+
 // The array slot of this step, or null when iter lies outside the arrays.
 inline double* slot(double* array, int32_t iter) {
     return iter >= 0 && iter < kCapacity ? array + iter : nullptr;
@@ -88,29 +95,28 @@ inline double* slot(double* array, int32_t iter) {
 // huge ones at 1e20; NaN stores nothing.
 inline void signed_hold(double* slot, double v) {
     const double a = std::fabs(v);
-    if (kTiny < a && a < kHuge)
+    if (within_bounds(a))
         *slot = v;
-    else if (a <= kTiny)
-        *slot = v > 0.0 ? kTiny : -kTiny;
-    else if (a >= kHuge)
-        *slot = v > 0.0 ? kHuge : -kHuge;
+    else if (std::islessequal(a, kTiny))
+        *slot = std::isgreater(v, 0.0) ? kTiny : -kTiny;
+    else if (std::isgreaterequal(a, kHuge))
+        *slot = std::isgreater(v, 0.0) ? kHuge : -kHuge;
 }
 
 // Plain hold: everything at or below 1e-24 (negatives included) is 1e-24;
 // NaN stores nothing.
 inline void plain_hold(double* slot, double v) {
-    if (kTiny < v && v < kHuge)
+    if (within_bounds(v))
         *slot = v;
-    else if (v <= kTiny)
+    else if (std::islessequal(v, kTiny))
         *slot = kTiny;
-    else if (v >= kHuge)
+    else if (std::isgreaterequal(v, kHuge))
         *slot = kHuge;
 }
 
 // Keep or zero: anything outside the band, NaN included, is 0.0.
 inline void keep_or_zero(double* slot, double v) {
-    const double a = std::fabs(v);
-    *slot = kTiny < a && a < kHuge ? v : 0.0;
+    *slot = within_bounds(std::fabs(v)) ? v : 0.0;
 }
 
 template <void (*Hold)(double*, double)>
@@ -121,11 +127,11 @@ void record(IterState* v, double* xs, double* ys, double x, double y) {
 
 // One value into a running sum, sum of squares and extremes.
 inline void accumulate(double x, double& sum, double& sumsq, double& least, double& greatest) {
-    if (kTiny < std::fabs(x) && std::fabs(x) < kHuge) {
+    if (within_bounds(std::fabs(x))) {
         sum = sum + x;
         sumsq = sumsq + x * x;
-        if (x < least) least = x;
-        if (x > greatest) greatest = x;
+        if (std::isless(x, least)) least = x;
+        if (std::isgreater(x, greatest)) greatest = x;
     }
 }
 
@@ -138,31 +144,31 @@ struct Axis {
 };
 
 inline void clamp_range(Axis& a) {
-    if (std::fabs(a.hi - a.lo) < kTiny) {
+    if (std::isless(std::fabs(a.hi - a.lo), kTiny)) {
         a.hi = 3.0 * kTiny;
         a.lo = kTiny;
     }
-    if (std::fabs(a.hi - a.lo) > kHuge) {
+    if (std::isgreater(std::fabs(a.hi - a.lo), kHuge)) {
         a.hi = kHuge;
         a.lo = 1e-10;
     }
 }
 
-inline double fold(double g) { return 2.0 - (g <= 0.5 ? 1.0 / (1.0 - g) : 1.0 / g); }
+inline double fold(double g) { return 2.0 - (std::islessequal(g, 0.5) ? 1.0 / (1.0 - g) : 1.0 / g); }
 
 // One-pass estimate from running sums; false when n <= 2.
 inline bool one_pass(double n, Axis x, Axis y, double& ex, double& ey) {
-    if (n <= 2.0) return false;
+    if (std::islessequal(n, 2.0)) return false;
     Axis* axes[2] = {&x, &y};
     for (Axis* a : axes) a->mean = a->mean / n;
     for (Axis* a : axes) a->dev = a->dev / n - a->mean * a->mean;
     for (Axis* a : axes)
-        if (std::fabs(a->dev) < kTiny) a->dev = kTiny;
+        if (std::isless(std::fabs(a->dev), kTiny)) a->dev = kTiny;
     for (Axis* a : axes)
-        if (std::fabs(a->dev) > kHuge) a->dev = a->dev > 0.0 ? 5e19 : -5e19;
+        if (std::isgreater(std::fabs(a->dev), kHuge)) a->dev = std::isgreater(a->dev, 0.0) ? 5e19 : -5e19;
     for (Axis* a : axes) clamp_range(*a);
     for (Axis* a : axes)
-        if (a->dev < 1e-10) a->dev = 1e-10;
+        if (std::isless(a->dev, 1e-10)) a->dev = 1e-10;
     for (Axis* a : axes) a->dev = std::sqrt(a->dev) / n;
     const double k = -std::log(n + kTiny);
     ex = fold(std::log((x.hi - x.lo) / (x.dev * n)) / k);
@@ -189,10 +195,10 @@ void two_pass(double n, const double* ax, const double* ay, Axis x, Axis y, doub
     for (int i = 0; i < n; ++i) {
         x.mean = x.mean + ax[i];
         y.mean = y.mean + ay[i];
-        if (ax[i] < x.lo) x.lo = ax[i];
-        if (ax[i] > x.hi) x.hi = ax[i];
-        if (ay[i] < y.lo) y.lo = ay[i];
-        if (ay[i] > y.hi) y.hi = ay[i];
+        if (std::isless(ax[i], x.lo)) x.lo = ax[i];
+        if (std::isgreater(ax[i], x.hi)) x.hi = ax[i];
+        if (std::isless(ay[i], y.lo)) y.lo = ay[i];
+        if (std::isgreater(ay[i], y.hi)) y.hi = ay[i];
     }
     struct Pass {
         Axis& a;
@@ -204,7 +210,7 @@ void two_pass(double n, const double* ax, const double* ay, Axis x, Axis y, doub
     }
     for (Pass& p : passes) {
         p.a.dev = 0.0;
-        if (F != Form::abs_values || p.a.mean > kTiny) {
+        if (F != Form::abs_values || std::isgreater(p.a.mean, kTiny)) {
             for (int i = 0; i < n; ++i) p.a.dev = p.a.dev + (p.values[i] - p.a.mean) * (p.values[i] - p.a.mean);
         }
         if constexpr (F != Form::plain) p.a.dev = std::fabs(p.a.dev);
@@ -212,7 +218,7 @@ void two_pass(double n, const double* ax, const double* ay, Axis x, Axis y, doub
     for (Pass& p : passes) clamp_range(p.a);
     constexpr double dev_floor = F == Form::abs_values ? kTiny : 1e-10;
     for (Pass& p : passes)
-        if (p.a.dev < dev_floor) p.a.dev = dev_floor;
+        if (std::isless(p.a.dev, dev_floor)) p.a.dev = dev_floor;
     const double divisor = F == Form::plain ? n - 1.0 : n;
     for (Pass& p : passes) p.a.dev = std::sqrt(p.a.dev) / divisor;
     auto estimate = [n](const Axis& a) {
@@ -307,7 +313,7 @@ inline void set_dims(IterState* v, double ex, double ey) {
     using namespace stats_detail;
     const double n = array_count(v);
     xstat = ystat = 0.0;
-    if (!(n > 1.0)) return;
+    if (!std::isgreater(n, 1.0)) return;
     double ex, ey;
     two_pass<Form::plain>(n, v->xhist, v->yhist, value_x(v), value_y(v), ex, ey);
     v->xtot = ex;
@@ -320,7 +326,7 @@ void orbit_stats(IterState* v) {
     using namespace stats_detail;
     const double n = array_count(v);
     v->xdim = v->ydim = 0.0;
-    if (!(n > (G == OrbitGuard::n_above_2 ? 2.0 : 1.0))) return;
+    if (!std::isgreater(n, G == OrbitGuard::n_above_2 ? 2.0 : 1.0)) return;
     double ex, ey;
     two_pass<Form::plain>(n, v->orbitx, v->orbity, orbit_x(v), orbit_y(v), ex, ey);
     set_dims(v, ex, ey);
@@ -343,7 +349,7 @@ void orbit_stats(IterState* v) {
     using namespace stats_detail;
     const double n = array_count(v);
     v->xdim = v->ydim = 0.0;
-    if (!(n >= 1.0)) return;
+    if (!std::isgreaterequal(n, 1.0)) return;
     double ex, ey;
     two_pass<Form::abs_orbit>(n, v->orbitx, v->orbity, orbit_x(v), orbit_y(v), ex, ey);
     v->xdim = ex;

@@ -23,6 +23,13 @@ namespace {
 [[maybe_unused]] double xstat = 0.0;        // estimates of the one-pass finisher
 [[maybe_unused]] double ystat = 0.0;
 
+// The two texts of a record: the description the viewer shows and stores,
+// and the note.
+struct RecordTexts {
+    const char* description;
+    const char* note;
+};
+
 // Which groups of fields a library's reset writes.
 enum class ResetVariant {
     A,        // groups 1-9, 11, 12, 13, seeds +-10

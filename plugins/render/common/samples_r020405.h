@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+#include "exponential_smoothing.h"
 #include "orbit_stats.h"
 
 namespace {
@@ -28,12 +29,7 @@ enum class Samples { guarded, running };
 [[maybe_unused]] double xtemp = 0.0;
 [[maybe_unused]] double ytemp = 0.0;
 
-struct SampleTexts {
-    const char* description;
-    const char* note;
-};
-
-constexpr SampleTexts kSampleTexts[17] = {
+constexpr RecordTexts kSampleTexts[17] = {
     {"none ", " "},
     {"stalks counting fabs(zx) ", ""},
     {"stalks bailout Pellio fabs(zx/zy) passive method", ""},
@@ -64,8 +60,8 @@ constexpr int guard(int r) { return r >= 2 && r <= 8 ? 4 : 1; }
 inline void floor_parts(const IterState* v) {
     xtemp = std::fabs(v->zx);
     ytemp = std::fabs(v->zy);
-    if (xtemp < 1e-24) xtemp = 1e-24;
-    if (ytemp < 1e-24) ytemp = 1e-24;
+    if (std::isless(xtemp, 1e-24)) xtemp = 1e-24;
+    if (std::isless(ytemp, 1e-24)) ytemp = 1e-24;
 }
 
 // xtmp, ytmp (paired records) or ztmp (single records) of the step.
@@ -131,13 +127,14 @@ void criterion(IterState* v) {
     }
 }
 
-// Strict tests: a bound itself and a NaN are no hit.
+// Strict and quiet tests: a bound itself and a NaN are no hit, and a NaN
+// raises nothing.
 template <int R>
 bool hits(const IterState* v, double k) {
     if constexpr (band(R))
-        return dStrands_LO < k && k < dStrands_HI;
+        return std::isless(dStrands_LO, k) && std::isless(k, dStrands_HI);
     else
-        return k < v->epsilon;
+        return std::isless(k, v->epsilon);
 }
 
 // The sample of a hit; t is the side's previous sample (a single record's
@@ -241,7 +238,7 @@ void sample_finish(IterState* v) {
     if constexpr (S == Samples::guarded) {
         if constexpr (R == 1 || (R >= 9 && R <= 13)) {
             // Both take the larger (the y value when unordered).
-            if (v->xtot > v->ytot)
+            if (std::isgreater(v->xtot, v->ytot))
                 v->ytot = v->xtot;
             else
                 v->xtot = v->ytot;
@@ -254,20 +251,6 @@ void sample_finish(IterState* v) {
                 v->ytot = v->xtot;
         }
     }
-}
-
-// Exponential smoothing, record 14.
-inline void smoothing_step(IterState* v) {
-    v->ztmp = v->zx * v->zx + v->zy * v->zy;
-    v->total = v->total + std::exp(-v->ztmp);
-}
-
-inline void smoothing_finish(IterState* v) {
-    v->total = v->total + std::exp(-v->total);
-    v->total = v->total * v->scale;
-    if (v->total >= 230.0) v->total = std::fmod(v->total, 230.0);
-    v->xtot = v->ytot = v->total / 231.0;
-    v->avgtot = (v->xtot + v->ytot) / 2.0;
 }
 
 // Record R of a library of scheme S whose per-pixel reset is Reset.

@@ -17,7 +17,7 @@ namespace {
 // Lifts a part below 1e-24 in magnitude to +1e-24 (a NaN stays). The steps
 // apply it to the state itself: the formula's next step sees the lifted value.
 inline void lift_tiny_part(double& part) {
-    if (std::fabs(part) < 1e-24) part = 1e-24;
+    if (std::isless(std::fabs(part), 1e-24)) part = 1e-24;
 }
 
 enum class Floor { none, z, c };
@@ -128,7 +128,7 @@ void criterion(IterState* v) {
 // epsilon of 0 or less (which no criterion value lies below) divides nothing.
 template <StalkMethod M>
 void test_axis(const IterState* v, double tmp, double& result, int32_t& hit_iter, double& hit_z, double z) {
-    if (tmp < v->epsilon) {
+    if (std::isless(tmp, v->epsilon)) {
         const double depth = 1.0 - tmp / v->epsilon;
         if constexpr (M.update == Update::set_ws)
             result = (M.weight * v->scale) * depth;
@@ -149,7 +149,7 @@ void test_axis(const IterState* v, double tmp, double& result, int32_t& hit_iter
 
 // Both results end with the larger one (a NaN in either: both take ytot).
 inline void larger_of_both(IterState* v) {
-    if (v->xtot > v->ytot)
+    if (std::isgreater(v->xtot, v->ytot))
         v->ytot = v->xtot;
     else
         v->xtot = v->ytot;

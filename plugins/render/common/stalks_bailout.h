@@ -32,6 +32,7 @@
 #include <cmath>
 #include <limits>
 
+#include "exponential_smoothing.h"
 #include "orbit_stats.h"
 
 namespace {
@@ -288,21 +289,6 @@ inline void render10_none_finish(IterState* v) {
     v->yaux = v->zy;
 }
 
-// ---- Exponential smoothing (render07 record 14) ----
-
-inline void smoothing_step(IterState* v) {
-    v->ztmp = v->zx * v->zx + v->zy * v->zy;
-    v->total = v->total + std::exp(-v->ztmp);
-}
-
-inline void smoothing_finish(IterState* v) {
-    v->total = v->total + std::exp(-v->total);
-    v->total = v->total * v->scale;
-    if (std::isgreaterequal(v->total, 230.0)) v->total = std::fmod(v->total, 230.0);
-    v->xtot = v->ytot = v->total / 231.0;
-    v->avgtot = (v->xtot + v->ytot) / 2.0;
-}
-
 // ---- Continuous potential and log(log) (records 9 and 10 of render10, render11) ----
 
 // render11 keeps z as the formula's step left it; render10's step does nothing.
@@ -347,12 +333,7 @@ void loglog_finish(IterState* v) {
 
 // ---- Tables ----
 
-struct Texts {
-    const char* description;
-    const char* note;
-};
-
-constexpr Texts kRender07Texts[17] = {
+constexpr RecordTexts kRender07Texts[17] = {
     {"none ", " "},
     {"stalks bailout ", "fabs(zx) "},
     {"stalks bailout ", "Pellio fabs(zx/zy) active method"},
@@ -372,7 +353,7 @@ constexpr Texts kRender07Texts[17] = {
     {"square bubbles 2", "orbit trap "},
 };
 
-constexpr Texts kRender1011Texts[13] = {
+constexpr RecordTexts kRender1011Texts[13] = {
     {"none ", " "},
     {"stalks counting ", "fabs(zx) "},
     {"stalks bailout ", "Pellio fabs(zx/zy) active method"},
@@ -389,7 +370,7 @@ constexpr Texts kRender1011Texts[13] = {
 };
 
 template <PluginRoutine Reset, PluginRoutine Step, PluginRoutine Finish>
-constexpr PluginEntry record(const Texts& t) {
+constexpr PluginEntry record(const RecordTexts& t) {
     return {install<Finish>, reset_pixel_init<Reset>, Step, t.description, t.note};
 }
 
@@ -398,7 +379,7 @@ constexpr PluginRoutine bailout07 = step<K, U, S, kBailout>;
 
 template <PluginRoutine Reset, int N>
 constexpr PluginEntry render07_entry() {
-    constexpr const Texts& t = kRender07Texts[N];
+    constexpr const RecordTexts& t = kRender07Texts[N];
     using enum Key;
     if constexpr (N == 0) return record<Reset, none_iterate, none_pixel_done>(t);
     if constexpr (N == 1) return record<Reset, bailout07<K1, closeness>, keep_results>(t);
@@ -426,7 +407,7 @@ constexpr PluginRoutine counting = step<K, U, L == Lib::render10 ? Second::z : S
 
 template <Lib L, PluginRoutine Reset, int N>
 constexpr PluginEntry render1011_entry() {
-    constexpr const Texts& t = kRender1011Texts[N];
+    constexpr const RecordTexts& t = kRender1011Texts[N];
     constexpr bool r10 = L == Lib::render10;
     using enum Key;
     if constexpr (N == 0) {

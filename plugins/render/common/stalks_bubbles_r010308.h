@@ -50,16 +50,16 @@ Pair working_pair() {
 inline void floored(const IterState* v, Pair p) {
     p.x = std::fabs(v->zx);
     p.y = std::fabs(v->zy);
-    if (p.x < kTiny) p.x = kTiny;
-    if (p.y < kTiny) p.y = kTiny;
+    if (std::isless(p.x, kTiny)) p.x = kTiny;
+    if (std::isless(p.y, kTiny)) p.y = kTiny;
 }
 
 // abs(zx), abs(zy), each lowered to 1e20 when above it (NaN stays).
 inline void clamped(const IterState* v, Pair p) {
     p.x = std::fabs(v->zx);
     p.y = std::fabs(v->zy);
-    if (p.x > kHuge) p.x = kHuge;
-    if (p.y > kHuge) p.y = kHuge;
+    if (std::isgreater(p.x, kHuge)) p.x = kHuge;
+    if (std::isgreater(p.y, kHuge)) p.y = kHuge;
 }
 
 // Records that test one value (ztmp) for both sides; the rest test xtmp and
@@ -69,9 +69,10 @@ constexpr bool single(int r) { return r >= 10 && r <= 15; }
 // test value < epsilon.
 constexpr bool band(int r) { return r == 9 || r == 10 || r == 12 || r == 13; }
 
+// Quiet and strict: a bound itself and a NaN are no hit.
 inline bool hits(bool isBand, double value, double epsilon) {
-    if (isBand) return dStrands_LO < value && value < dStrands_HI;
-    return value < epsilon;
+    if (isBand) return std::isless(dStrands_LO, value) && std::isless(value, dStrands_HI);
+    return std::isless(value, epsilon);
 }
 
 // The criterion values xtmp, ytmp (paired records) or ztmp (single records).
@@ -286,7 +287,7 @@ template <Scheme S, int R>
 void finish(IterState* v) {
     if constexpr (S == Scheme::damped) {
         orbit_stats<OrbitGuard::n_above_1>(v);
-        if (v->xtot > v->ytot)
+        if (std::isgreater(v->xtot, v->ytot))
             v->ytot = v->xtot;
         else
             v->xtot = v->ytot;
@@ -304,11 +305,7 @@ void finish(IterState* v) {
 }
 
 // Texts of the 17 records, the same in the three libraries.
-struct Texts {
-    const char* description;
-    const char* note;
-};
-constexpr Texts kTexts[17] = {
+constexpr RecordTexts kTexts[17] = {
     {"none ", " "},
     {"stalks counting fabs(zx) ", ""},
     {"stalks counting Pellio fabs(zx/zy) ", ""},

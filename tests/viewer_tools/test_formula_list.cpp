@@ -1,0 +1,215 @@
+// The formula list: the numbered entries of a window's formula and render
+// files, the current entry selected, and a draw on every press in the list.
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "plugin_library.h"
+#include "tools_fixture.h"
+
+namespace volmar::viewer::testing {
+namespace {
+
+class FormulaListTest : public WindowTest {
+protected:
+    TForm5* list() const { return forms().Form5; }
+
+    // A window drawn with formula01 and render09 (nine methods).
+    TMDIChild* pluginWindow() { return newWindow(formulaPath, renderPath); }
+
+    QStringList texts() const {
+        QStringList t;
+        for (int i = 0; i < list()->ListView1->rowCount(); ++i) t << list()->ListView1->item(i, 0)->text();
+        return t;
+    }
+    int selectedRow() const {
+        const auto items = list()->ListView1->selectedItems();
+        return items.isEmpty() ? -1 : items.constFirst()->row();
+    }
+    QString header() const { return list()->ListView1->horizontalHeaderItem(0)->text(); }
+
+    static QStringList numbered(const PluginLibrary& lib) {
+        QStringList t;
+        for (int i = 0; i < lib.total(); ++i)
+            t << QString::number(i) + QStringLiteral(": ") + QString::fromLatin1(lib.entry(i).description);
+        return t;
+    }
+
+    void clickRow(int row, Qt::MouseButton button = Qt::LeftButton) {
+        QTableWidget* v = list()->ListView1;
+        QTest::mouseClick(v->viewport(), button, {}, v->visualItemRect(v->item(row, 0)).center());
+    }
+
+    const std::string formulaPath = binPath("formula01.fll");
+    const std::string renderPath = binPath("render09.rll");
+};
+
+TEST_F(FormulaListTest, ListsTheNumberedEntriesWithTheCurrentOneSelected) {
+    TMDIChild* child = pluginWindow();
+    ASSERT_NE(nullptr, child);
+    const PluginLibrary formulas(formulaPath);
+    const PluginLibrary renders(renderPath);
+    ASSERT_TRUE(formulas.loaded() && renders.loaded());
+    ASSERT_EQ(9, renders.total());
+
+    child->rec().formulaIndex = 3;
+    child->doc->lastFormulaIndex = 3;
+    mainForm()->Formulas->trigger();
+    ASSERT_TRUE(list()->isVisible());
+    EXPECT_TRUE(mainForm()->Formulas->isChecked());
+    EXPECT_EQ(QStringLiteral("Formula Selection"), list()->windowTitle());
+    EXPECT_EQ(&child->rec(), list()->listRecord());
+    EXPECT_TRUE(list()->FLLButton->isChecked());
+    EXPECT_FALSE(list()->RLLButton->isChecked());
+    EXPECT_EQ(QStringLiteral("Formula file: ") + QString::fromStdString(formulaPath), header());
+    EXPECT_EQ(numbered(formulas), texts());
+    EXPECT_EQ(3, selectedRow());
+
+    list()->RLLButton->click();
+    EXPECT_TRUE(list()->RLLButton->isChecked());
+    EXPECT_FALSE(list()->FLLButton->isChecked());
+    EXPECT_EQ(QStringLiteral("Render file: ") + QString::fromStdString(renderPath), header());
+    const QStringList nine = texts();
+    ASSERT_EQ(9, nine.size());
+    EXPECT_EQ(numbered(renders), nine);
+    EXPECT_TRUE(nine[0].startsWith(QStringLiteral("0: none")));
+    EXPECT_TRUE(nine[8].startsWith(QStringLiteral("8: ")));
+    EXPECT_EQ(1, selectedRow());
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(QString(), list()->ListView1->item(i, 1)->text());
+
+    // The record keeps its entries, and their descriptions.
+    EXPECT_EQ(3, child->rec().formulaIndex);
+    EXPECT_EQ(1, child->rec().renderIndex);
+    EXPECT_STREQ(formulas.entry(3).description, child->rec().formulaDescription);
+    EXPECT_STREQ(renders.entry(1).description, child->rec().renderDescription);
+
+    // Other columns and looks.
+    EXPECT_EQ(2, list()->ListView1->columnCount());
+    EXPECT_EQ(QStringLiteral("Comments"), list()->ListView1->horizontalHeaderItem(1)->text());
+    EXPECT_EQ(400, list()->ListView1->columnWidth(0));
+    EXPECT_EQ(200, list()->ListView1->columnWidth(1));
+    EXPECT_EQ(QColor(240, 254, 255), list()->ListView1->palette().color(QPalette::Base));
+    EXPECT_TRUE(list()->ListView1->showGrid());
+    EXPECT_EQ(QAbstractItemView::NoEditTriggers, list()->ListView1->editTriggers());
+
+    list()->close();
+    EXPECT_FALSE(mainForm()->Formulas->isChecked());
+}
+
+TEST_F(FormulaListTest, APressOnAnEntryDrawsWithIt) {
+    TMDIChild* child = pluginWindow();
+    ASSERT_NE(nullptr, child);
+    child->Formulas1Click();
+    list()->RLLButtonClick();
+    const QImage before = child->doc->picture.copy();
+    RenderLog log(child);
+    clickRow(4);
+    ASSERT_EQ(Results{RenderResult::Finished}, log.results);
+    EXPECT_EQ(4, child->rec().renderIndex);
+    const PluginLibrary renders(renderPath);
+    EXPECT_STREQ(renders.entry(4).description, child->rec().renderDescription);
+    EXPECT_NE(before, child->doc->picture);
+    EXPECT_EQ(4, selectedRow());
+
+    // The pop-up "Draw" draws the selected entry again.
+    list()->Select1->trigger();
+    EXPECT_EQ(2u, log.results.size());
+    EXPECT_EQ(4, child->rec().renderIndex);
+}
+
+TEST_F(FormulaListTest, AnotherFormulaResetsTheViewAndJuliaMode) {
+    TMDIChild* child = pluginWindow();
+    ASSERT_NE(nullptr, child);
+    FractalParams& r = child->rec();
+    r.magnification = 8.0;
+    r.xcenter = 0.5;
+    r.juliaMode = 1;
+    r.JuliaX = 0.3;
+    child->Formulas1Click();
+    RenderLog log(child);
+    clickRow(2);
+    ASSERT_EQ(Results{RenderResult::Finished}, log.results);
+    EXPECT_EQ(2, r.formulaIndex);
+    EXPECT_EQ(1.0, r.magnification);
+    EXPECT_EQ(0.0, r.xcenter);
+    EXPECT_EQ(0, r.juliaMode);
+    EXPECT_EQ(0.0, r.JuliaX);
+}
+
+TEST_F(FormulaListTest, APressWhereNoEntryIsDoesNothing) {
+    TMDIChild* child = pluginWindow();
+    ASSERT_NE(nullptr, child);
+    child->Formulas1Click();
+    list()->RLLButtonClick();
+    ASSERT_EQ(1, selectedRow());
+    QTableWidget* v = list()->ListView1;
+    const QPoint empty(10, v->viewport()->height() - 3);
+    ASSERT_FALSE(v->indexAt(empty).isValid());
+    RenderLog log(child);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, empty);
+    EXPECT_EQ(-1, selectedRow());
+    list()->Select1->trigger();  // "Draw" with nothing selected
+    QTest::qWait(30);
+    EXPECT_TRUE(log.results.empty());
+    EXPECT_EQ(1, child->rec().renderIndex);
+}
+
+TEST_F(FormulaListTest, TheListActsOnItsRecordAndDrawsTheActiveWindow) {
+    TMDIChild* first = pluginWindow();
+    ASSERT_NE(nullptr, first);
+    first->Formulas1Click();
+    TMDIChild* second = pluginWindow();
+    ASSERT_NE(nullptr, second);
+    ASSERT_EQ(second, mainForm()->activeChild());
+    EXPECT_EQ(&first->rec(), list()->listRecord());
+    RenderLog firstLog(first);
+    RenderLog secondLog(second);
+    clickRow(5);
+    EXPECT_EQ(5, first->rec().formulaIndex);
+    EXPECT_EQ(0, second->rec().formulaIndex);
+    EXPECT_TRUE(firstLog.results.empty());
+    EXPECT_EQ(Results{RenderResult::Finished}, secondLog.results);
+}
+
+TEST_F(FormulaListTest, AClosedWindowsListIsForgotten) {
+    TMDIChild* child = pluginWindow();
+    ASSERT_NE(nullptr, child);
+    child->Formulas1Click();
+    QPointer<QMdiSubWindow> sub = child->subWindow();
+    child->ChildCloseClick();
+    EXPECT_FALSE(list()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !sub; }));
+    EXPECT_EQ(nullptr, list()->listRecord());
+    list()->show();
+    list()->FLLButtonClick();
+    EXPECT_EQ(0, list()->ListView1->rowCount());
+    list()->Select1Click();
+    EXPECT_TRUE(ScriptedPlatform::messages.empty());
+}
+
+TEST_F(FormulaListTest, OpeningTheListDuringARenderFillsItAfterwards) {
+    TMDIChild* child = pluginWindow();
+    ASSERT_NE(nullptr, child);
+    RenderLog log(child);
+    int rowsWhileRendering = -1;
+    bool busy = false;
+    QMetaObject::invokeMethod(
+        mainForm(),
+        [&] {
+            busy = engineInUse();
+            child->Formulas1Click();
+            rowsWhileRendering = list()->ListView1->rowCount();
+        },
+        Qt::QueuedConnection);
+    child->Draw1Click();
+    ASSERT_EQ(Results{RenderResult::Finished}, log.results);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(0, rowsWhileRendering);
+    ASSERT_TRUE(waitFor([&] { return list()->ListView1->rowCount() == child->rec().formulaTotal; }));
+    EXPECT_EQ(0, selectedRow());
+}
+
+}  // namespace
+}  // namespace volmar::viewer::testing

@@ -1,0 +1,167 @@
+// Portable bitmap, graymap and pixmap files: P1 to P6, maximum values up to 65535.
+#include "codecs.h"
+
+namespace volmar::imaging::codec {
+
+namespace {
+
+class Tokens {
+public:
+    Tokens(const uint8_t* data, size_t size, size_t pos) : data_(data), size_(size), pos_(pos) {}
+    size_t pos() const { return pos_; }
+    size_t remaining() const { return size_ - pos_; }
+    void skipSpace() {
+        while (pos_ < size_) {
+            const uint8_t c = data_[pos_];
+            if (c == '#') {
+                while (pos_ < size_ && data_[pos_] != '\n' && data_[pos_] != '\r') ++pos_;
+            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+                ++pos_;
+            } else {
+                return;
+            }
+        }
+    }
+    uint32_t number() {
+        skipSpace();
+        if (pos_ >= size_) truncated();
+        if (data_[pos_] < '0' || data_[pos_] > '9') fail(QStringLiteral("the PNM file holds a character where a number belongs"));
+        uint64_t v = 0;
+        while (pos_ < size_ && data_[pos_] >= '0' && data_[pos_] <= '9') {
+            v = v * 10 + (data_[pos_++] - '0');
+            if (v > 0x7fffffff) fail(QStringLiteral("the PNM file holds a number that is too large"));
+        }
+        return uint32_t(v);
+    }
+    // One pixel of a P1 file: a single 0 or 1.
+    int bit() {
+        skipSpace();
+        if (pos_ >= size_) truncated();
+        const uint8_t c = data_[pos_++];
+        if (c != '0' && c != '1') fail(QStringLiteral("the PBM file holds a character where a 0 or 1 belongs"));
+        return c - '0';
+    }
+    // The single white-space byte that ends the header of a binary file.
+    void endOfHeader() {
+        if (pos_ >= size_) truncated();
+        const uint8_t c = data_[pos_++];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') fail(QStringLiteral("the PNM header does not end in white space"));
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_;
+};
+
+void appendNumber(QByteArray& line, QByteArray& out, int v) {
+    const QByteArray text = QByteArray::number(v);
+    if (!line.isEmpty() && line.size() + 1 + text.size() > 70) {
+        out.append(line);
+        out.append('\n');
+        line.clear();
+    }
+    if (!line.isEmpty()) line.append(' ');
+    line.append(text);
+}
+
+}  // namespace
+
+Picture readPnm(const uint8_t* data, size_t size, const ReadLimits& limits) {
+    if (size < 2 || data[0] != 'P' || data[1] < '1' || data[1] > '6') fail(QStringLiteral("the file is not a PBM, PGM or PPM picture"));
+    const int kind = data[1] - '0';
+    const bool binary = kind >= 4, bitmap = kind == 1 || kind == 4, colour = kind == 3 || kind == 6;
+    Tokens t(data, size, 2);
+    const uint32_t width = t.number(), height = t.number();
+    const uint32_t maxval = bitmap ? 1 : t.number();
+    checkSize(width, height, limits);
+    if (maxval < 1 || maxval > 65535) fail(QStringLiteral("the PNM maximum value %1 is out of range").arg(maxval));
+    const uint64_t samples = uint64_t(width) * height * (colour ? 3 : 1);
+    const int sampleBytes = maxval < 256 ? 1 : 2;
+    if (binary) {
+        t.endOfHeader();
+        const uint64_t needed = kind == 4 ? uint64_t((width + 7) / 8) * height : samples * uint64_t(sampleBytes);
+        if (t.remaining() < needed) truncated();
+    } else if (t.remaining() < samples) {
+        truncated();  // every sample takes at least one character
+    }
+
+    Picture pic = colour ? newPicture(int(width), int(height), PictureDepth::Bits24)
+                 : bitmap ? newPicture(int(width), int(height), QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)})
+                          : newPicture(int(width), int(height), grayPalette());
+    const uint8_t* p = data + t.pos();
+    auto sample = [&]() -> int {
+        uint32_t v;
+        if (binary) {
+            v = sampleBytes == 1 ? *p : uint32_t((p[0] << 8) | p[1]);
+            p += sampleBytes;
+        } else {
+            v = t.number();
+        }
+        if (v > maxval) v = maxval;
+        return int((uint64_t(v) * 255 + maxval / 2) / maxval);
+    };
+    for (uint32_t y = 0; y < height; ++y) {
+        if (colour) {
+            QRgb* row = pic.row24(int(y));
+            for (uint32_t x = 0; x < width; ++x) {
+                const int r = sample(), g = sample(), b = sample();
+                row[x] = qRgb(r, g, b);
+            }
+        } else if (bitmap) {
+            uchar* row = pic.row8(int(y));
+            if (binary) {
+                for (uint32_t x = 0; x < width; ++x) row[x] = uchar((p[x / 8] >> (7 - x % 8)) & 1);
+                p += (width + 7) / 8;
+            } else {
+                for (uint32_t x = 0; x < width; ++x) row[x] = uchar(t.bit());
+            }
+        } else {
+            uchar* row = pic.row8(int(y));
+            for (uint32_t x = 0; x < width; ++x) row[x] = uchar(sample());
+        }
+    }
+    return pic;
+}
+
+void writePnm(const Picture& pic, int kind, bool binary, QByteArray& out) {
+    const int w = pic.width(), h = pic.height();
+    out.append(QByteArray("P") + QByteArray::number(binary ? kind + 3 : kind) + '\n' + QByteArray::number(w) + ' ' +
+               QByteArray::number(h) + '\n');
+    if (kind != 1) out.append("255\n");
+    QByteArray line;
+    for (int y = 0; y < h; ++y) {
+        if (kind == 1 && binary) {
+            QByteArray row((w + 7) / 8, '\0');
+            for (int x = 0; x < w; ++x)
+                if (luminanceOf(pic.pixel(x, y)) < 128) row[x / 8] = char(uint8_t(row[x / 8]) | (0x80 >> (x % 8)));
+            out.append(row);
+            continue;
+        }
+        for (int x = 0; x < w; ++x) {
+            const Colour c = pic.pixel(x, y);
+            if (kind == 1) {
+                // Single digits, separated like the numbers of the other kinds.
+                appendNumber(line, out, luminanceOf(c) < 128 ? 1 : 0);
+            } else if (kind == 2) {
+                if (binary) put8(out, luminanceOf(c));
+                else appendNumber(line, out, luminanceOf(c));
+            } else if (binary) {
+                put8(out, redOf(c));
+                put8(out, greenOf(c));
+                put8(out, blueOf(c));
+            } else {
+                appendNumber(line, out, redOf(c));
+                appendNumber(line, out, greenOf(c));
+                appendNumber(line, out, blueOf(c));
+            }
+        }
+        if (!binary) {
+            out.append(line);
+            out.append('\n');
+            line.clear();
+        }
+    }
+}
+
+}  // namespace volmar::imaging::codec

@@ -1,0 +1,183 @@
+#include "image_io.h"
+
+#include <new>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "codecs.h"
+
+namespace volmar::imaging {
+
+namespace codec {
+
+void fail(const QString& message) { throw CodecError{message}; }
+
+void checkSize(int64_t width, int64_t height, const ReadLimits& limits) {
+    if (width <= 0 || height <= 0)
+        fail(QStringLiteral("the picture has no pixels (%1 by %2)").arg(width).arg(height));
+    if (width > limits.maxSide || height > limits.maxSide || width * height > limits.maxPixels)
+        fail(QStringLiteral("the picture is too large (%1 by %2 pixels)").arg(width).arg(height));
+}
+
+static void checkStorage(const Picture& p) {
+    if (!p.valid())
+        fail(QStringLiteral("not enough memory for a picture of %1 by %2 pixels").arg(p.width()).arg(p.height()));
+}
+
+Picture newPicture(int width, int height, PictureDepth depth) {
+    Picture p(width, height, depth);
+    checkStorage(p);
+    return p;
+}
+
+Picture newPicture(int width, int height, const QList<QRgb>& palette) {
+    Picture p(width, height, palette);
+    checkStorage(p);
+    return p;
+}
+
+}  // namespace codec
+
+namespace {
+
+std::optional<ImageFormat> formatOfExtension(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == u"bmp" || ext == u"dib" || ext == u"rle") return ImageFormat::Bmp;
+    if (ext == u"jpg" || ext == u"jpeg" || ext == u"jif" || ext == u"jpe") return ImageFormat::Jpeg;
+    if (ext == u"pbm") return ImageFormat::Pbm;
+    if (ext == u"pgm") return ImageFormat::Pgm;
+    if (ext == u"ppm") return ImageFormat::Ppm;
+    if (ext == u"png") return ImageFormat::Png;
+    if (ext == u"tga") return ImageFormat::Tga;
+    if (ext == u"tif" || ext == u"tiff") return ImageFormat::Tiff;
+    if (ext == u"pcx") return ImageFormat::Pcx;
+    return std::nullopt;
+}
+
+bool startsWith(const uint8_t* data, size_t size, const char* magic, size_t n) {
+    return size >= n && std::memcmp(data, magic, n) == 0;
+}
+
+}  // namespace
+
+std::optional<ImageFormat> readFormatOf(const uint8_t* data, size_t size, const QString& path) {
+    if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) return ImageFormat::Png;
+    if (startsWith(data, size, "\xff\xd8\xff", 3)) return ImageFormat::Jpeg;
+    if (startsWith(data, size, "II*\0", 4) || startsWith(data, size, "MM\0*", 4)) return ImageFormat::Tiff;
+    if (startsWith(data, size, "BM", 2)) return ImageFormat::Bmp;
+    if (size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6') return ImageFormat::Ppm;
+    return formatOfExtension(path);
+}
+
+std::optional<ImageFormat> writeFormatForPath(const QString& path) {
+    const auto format = formatOfExtension(path);
+    if (format == ImageFormat::Pcx) return std::nullopt;
+    return format;
+}
+
+ReadResult decodeImage(const uint8_t* data, size_t size, ImageFormat format, const ImageSettings& settings,
+                       const ReadLimits& limits) {
+    ReadResult result;
+    try {
+        switch (format) {
+        case ImageFormat::Bmp: result.picture = codec::readBmp(data, size, limits); break;
+        case ImageFormat::Jpeg: result.picture = codec::readJpeg(data, size, settings, limits); break;
+        case ImageFormat::Pbm:
+        case ImageFormat::Pgm:
+        case ImageFormat::Ppm: result.picture = codec::readPnm(data, size, limits); break;
+        case ImageFormat::Png: result.picture = codec::readPng(data, size, settings, limits); break;
+        case ImageFormat::Tga: result.picture = codec::readTga(data, size, limits); break;
+        case ImageFormat::Tiff: result.picture = codec::readTiff(data, size, limits); break;
+        case ImageFormat::Pcx: result.picture = codec::readPcx(data, size, limits); break;
+        }
+    } catch (const codec::CodecError& e) {
+        result.picture = Picture();
+        result.error = e.message;
+    } catch (const std::bad_alloc&) {
+        result.picture = Picture();
+        result.error = QStringLiteral("not enough memory to read the picture");
+    }
+    return result;
+}
+
+ReadResult readImageFile(const QString& path, const ImageSettings& settings, const ReadLimits& limits) {
+    ReadResult result;
+    auto failed = [&](const QString& why) {
+        result.error = QStringLiteral("Cannot read the image file \"%1\": %2").arg(path, why);
+        return result;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
+    if (file.size() > limits.maxFileBytes) return failed(QStringLiteral("the file is too large"));
+    // Read in pieces, so that a device without a size cannot fill the memory.
+    QByteArray bytes;
+    try {
+        constexpr qint64 kPiece = qint64(1) << 20;
+        for (;;) {
+            const QByteArray piece = file.read(kPiece);
+            if (piece.isEmpty()) break;
+            if (bytes.size() + piece.size() > limits.maxFileBytes) return failed(QStringLiteral("the file is too large"));
+            bytes.append(piece);
+        }
+    } catch (const std::bad_alloc&) {
+        return failed(QStringLiteral("not enough memory to read the file"));
+    }
+    if (file.error() != QFileDevice::NoError) return failed(file.errorString());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const auto format = readFormatOf(data, size_t(bytes.size()), path);
+    if (!format) return failed(QStringLiteral("the file is not a picture of a known kind"));
+    result = decodeImage(data, size_t(bytes.size()), *format, settings, limits);
+    if (!result.ok()) return failed(result.error);
+    return result;
+}
+
+QString encodeImage(const Picture& picture, ImageFormat format, QByteArray& out, const ImageSettings& settings) {
+    out.clear();
+    try {
+        if (picture.isEmpty())
+            codec::fail(QStringLiteral("the picture has no pixels (%1 by %2)").arg(picture.width()).arg(picture.height()));
+        if (!picture.valid()) codec::fail(QStringLiteral("the picture has no storage"));
+        switch (format) {
+        case ImageFormat::Bmp: codec::writeBmp(picture, out); break;
+        case ImageFormat::Jpeg: codec::writeJpeg(picture, settings, out); break;
+        case ImageFormat::Pbm: codec::writePnm(picture, 1, settings.PXMWriteBinary, out); break;
+        case ImageFormat::Pgm: codec::writePnm(picture, 2, settings.PXMWriteBinary, out); break;
+        case ImageFormat::Ppm: codec::writePnm(picture, 3, settings.PXMWriteBinary, out); break;
+        case ImageFormat::Png: codec::writePng(picture, settings, out); break;
+        case ImageFormat::Tga: codec::writeTga(picture, out); break;
+        case ImageFormat::Tiff: codec::writeTiff(picture, settings, out); break;
+        case ImageFormat::Pcx: codec::fail(QStringLiteral("PCX pictures cannot be written"));
+        }
+    } catch (const codec::CodecError& e) {
+        out.clear();
+        return e.message;
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return QStringLiteral("not enough memory to write the picture");
+    }
+    return QString();
+}
+
+QString writeImageFile(const Picture& picture, const QString& path, const ImageSettings& settings) {
+    auto failed = [&](const QString& why) {
+        return QStringLiteral("Cannot write the image file \"%1\": %2").arg(path, why);
+    };
+    const auto format = writeFormatForPath(path);
+    if (!format) return failed(QStringLiteral("the extension names no picture format that can be written"));
+    QByteArray bytes;
+    const QString error = encodeImage(picture, *format, bytes, settings);
+    if (!error.isEmpty()) return failed(error);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return failed(why);
+    }
+    if (!file.commit()) return failed(file.errorString());
+    return QString();
+}
+
+}  // namespace volmar::imaging
