@@ -65,18 +65,22 @@ long inlinePicture(int w, int h, int maxit, double xmin, double ymin, double dx,
     return steps;
 }
 
-// The guard's own instructions per pixel: save, arm and restore the SSE control register.
+// The guard's own instructions per pixel: read the SSE control register before
+// and after the pixel and write the caller's value back (the masks unchanged).
 double guardNanoseconds() {
     const int n = 4000000;
-    uint32_t saved, armed;
+    uint32_t saved, after;
+    unsigned raised = 0;
     auto t0 = Clock::now();
     for (int i = 0; i < n; ++i) {
         __asm__ volatile("stmxcsr %0" : "=m"(saved));
-        armed = saved & ~0x3Fu & ~((1u << 7) | (1u << 9) | (1u << 10));
-        __asm__ volatile("ldmxcsr %0" : : "m"(armed));
+        __asm__ volatile("stmxcsr %0" : "=m"(after));
+        raised |= after & 0xDu;
         __asm__ volatile("ldmxcsr %0" : : "m"(saved));
     }
-    return seconds(t0, Clock::now()) * 1e9 / n;
+    const double s = seconds(t0, Clock::now());
+    if (raised) std::printf("(a fault flag was set)\n");
+    return s * 1e9 / n;
 }
 
 }  // namespace

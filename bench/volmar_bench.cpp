@@ -77,7 +77,7 @@ const Workload kWorkloads[] = {
     {"Newton", 1, "formula03.fll", 1, "render01.rll", 1},
     {"Newton", 1, "formula01.fll", 0, "render06.rll", 9},
     {"Warped M", 2, "formula03.fll", 0, "render04.rll", 14},
-    {"Warped N", 3, "formula05.fll", 1, "render09.rll", 1},
+    {"Warped N", 3, "formula03.fll", 1, "render09.rll", 1},
 };
 
 std::string binFile(const char* name) { return std::string(VOLMAR_BIN_DIR) + "/" + name; }
@@ -131,6 +131,58 @@ long inlinePicture(const FractalParams& rec, double xmin, double ymin, double st
                 zx = nx;
                 ++steps;
                 const double m = zy * zy + zx * zx;
+                if (m > bailout || m < 1e-24) break;
+            }
+        }
+    }
+    return steps;
+}
+
+// The floor of the design for the same loop: z and c live in a record in
+// memory, each step is a call through a pointer that reads them and writes z
+// back (the formula), followed by a second call (the colouring method, here
+// empty), and the loop counts and tests from the record, as the engine's loop
+// does; nothing else of the engine (no guard, no start routines, no results).
+struct FloorState {
+    double zx, zy, cx, cy;
+    int32_t iter, done;
+};
+
+void floorFormulaStep(FloorState* v) {
+    const double zx = v->zx, zy = v->zy;
+    v->zx = zx * zx - zy * zy + v->cx;
+    v->zy = zx * zy + zy * zx + v->cy;
+}
+void floorRenderStep(FloorState*) {}
+
+// Called through volatile pointers, so that the compiler cannot inline them.
+void (*volatile g_floorFormula)(FloorState*) = floorFormulaStep;
+void (*volatile g_floorRender)(FloorState*) = floorRenderStep;
+
+long floorPicture(const FractalParams& rec, double xmin, double ymin, double stepX, double stepY) {
+    void (*const formula)(FloorState*) = g_floorFormula;
+    void (*const render)(FloorState*) = g_floorRender;
+    const int maxit = rec.Maxit;
+    const double bailout = rec.Bailout;
+    static FloorState s;
+    long steps = 0;
+    for (int row = 0; row < rec.imageHeight; ++row) {
+        for (int col = 0; col < rec.imageWidth; ++col) {
+            double px = col * stepX + xmin, py = row * stepY + ymin;
+            if (std::fabs(px) < 1e-24) px = 0.01;
+            if (std::fabs(py) < 1e-24) py = 0.01;
+            s.cx = s.zx = py;
+            s.cy = s.zy = px;
+            s.done = 0;
+            s.iter = -1;
+            for (;;) {
+                const int32_t k = s.iter;
+                s.iter = k + 1;
+                if (maxit <= k || s.done) break;
+                formula(&s);
+                render(&s);
+                ++steps;
+                const double m = s.zy * s.zy + s.zx * s.zx;
                 if (m > bailout || m < 1e-24) break;
             }
         }
@@ -435,8 +487,8 @@ int main(int argc, char** argv) {
         std::printf("  %-34s %10s %10s %14s\n", "", "ms/picture", "Mit/s", "iterations");
 
         const bool withInline = w.mode == 0 && std::string(w.formula) == "formula03.fll" && w.formulaIndex == 0;
-        double inlineBest = -1, engineBest = -1, loopBest = -1;
-        long inlineSteps = 0, engineSteps = 0;
+        double inlineBest = -1, floorBest = -1, engineBest = -1, loopBest = -1;
+        long inlineSteps = 0, floorSteps = 0, engineSteps = 0;
         uint64_t engineHash = 0, picture = 0;
         for (int r = 0; r < o.reps; ++r) {
             if (withInline) {
@@ -447,6 +499,10 @@ int main(int argc, char** argv) {
                 inlineSteps = inlinePicture(rec, rec.xmin, rec.ymin, stepX, stepY);
                 const double s = secondsSince(t0);
                 if (inlineBest < 0 || s < inlineBest) inlineBest = s;
+                const auto t1 = Clock::now();
+                floorSteps = floorPicture(rec, rec.xmin, rec.ymin, stepX, stepY);
+                const double f = secondsSince(t1);
+                if (floorBest < 0 || f < floorBest) floorBest = f;
             }
             const EngineRun e = enginePicture(*doc);
             engineSteps = e.steps;
@@ -464,16 +520,20 @@ int main(int argc, char** argv) {
             picture = pictureHash(doc->picture);
         }
         if (withInline) printRow("(a) inline escape loop", inlineBest, inlineSteps);
+        if (withInline) printRow("(f) floor: z in memory, two calls", floorBest, floorSteps);
         printRow("(b) engine alone", engineBest, engineSteps);
         printRow("(c) render loop with colouring", loopBest, engineSteps);
         if (withInline) {
-            std::printf("  b/a = %.3f", (engineSteps / engineBest) / (inlineSteps / inlineBest));
-            if (inlineSteps != engineSteps) std::printf(" (counts differ: inline %ld)", inlineSteps);
+            std::printf("  b/a = %.3f   f/a = %.3f   b/f = %.3f", (engineSteps / engineBest) / (inlineSteps / inlineBest),
+                        (floorSteps / floorBest) / (inlineSteps / inlineBest),
+                        (engineSteps / engineBest) / (floorSteps / floorBest));
+            if (inlineSteps != engineSteps || floorSteps != engineSteps)
+                std::printf(" (counts differ: inline %ld, floor %ld)", inlineSteps, floorSteps);
             std::printf("   ");
         } else {
             std::printf("  ");
         }
-        std::printf("c/b = %.3f (rate of the render loop over the engine's)\n", engineBest / loopBest);
+        std::printf("c/b = %.3f (ratios of rates)\n", engineBest / loopBest);
         if (o.hash) {
             std::printf("  hashes: engine results %016" PRIx64 ", picture %016" PRIx64 " (timed run %016" PRIx64
                         ")\n",

@@ -62,13 +62,15 @@ void reportOnce(bool& shown, const std::string& text, const char* caption = kBug
     report(text, caption);
 }
 
-// A report from inside the guarded pixel work: traps off while the box is up.
+// A report from inside the guarded pixel work: the caller's floating-point
+// settings while the box is up, and the pixel's own (traps, flags) again after.
 void reportOnceInPixel(bool& shown, const char* text) {
     if (shown) return;
+    const FpControl pixel = saveFpControl();
     g_inPixelWork = 0;
     restoreFpControl(g_callerFp);
     reportOnce(shown, text);
-    enableFpTraps();
+    restoreFpControl(pixel);
     g_inPixelWork = 1;
 }
 
@@ -208,7 +210,7 @@ inline void invert(double& re, double& im) {
     im = im / d;
 }
 
-// Steps 3 to 14 of a pixel; runs inside the fault guard.
+// Steps 3 to 13 of a pixel; runs inside the fault guard.
 __attribute__((noinline)) void computePixel(FractalParams* rec, const PluginEntry* formula,
                                             const PluginEntry* render) {
     IterState& s = g_state;
@@ -301,7 +303,11 @@ __attribute__((noinline)) void computePixel(FractalParams* rec, const PluginEntr
     }
 
     if (s.PixelDone) s.PixelDone(&s);
+}
 
+// Step 14: the pixel's results into the record.
+inline void copyOut(FractalParams* rec) {
+    const IterState& s = g_state;
     rec->renderX = s.xtot;
     rec->renderY = s.ytot;
     rec->fdimX = s.xaux;
@@ -412,11 +418,26 @@ VOLMAR_EXPORT int32_t Volmar_DLLDraw(FractalParams* rec) {
         reportOnce(g_reported.exception, "exception", "floating point failure");
         return 1;
     }
-    enableFpTraps();
+    startWatching(g_callerFp);
     g_inPixelWork = 1;
     computePixel(rec, formula, render);
     g_inPixelWork = 0;
+    if (watchedFaultRaised()) {
+        // Again with the traps enabled: the plug-ins set what they read, so the
+        // pixel takes the same course and the trap stops it where it faulted,
+        // leaving the state as the fault found it. The pixel counts as faulted
+        // even if it should get through this time.
+        enableFpTraps();
+        g_inPixelWork = 1;
+        computePixel(rec, formula, render);
+        g_inPixelWork = 0;
+        restoreFpControl(g_callerFp);
+        clearFpStatus();
+        reportOnce(g_reported.exception, "exception", "floating point failure");
+        return 1;
+    }
     restoreFpControl(g_callerFp);
+    copyOut(rec);
     return 1;
 }
 

@@ -81,6 +81,35 @@ void enableFpTraps() {
 
 void clearFpStatus() { feclearexcept(FE_ALL_EXCEPT); }
 
+#if defined(__x86_64__)
+namespace {
+// MXCSR status flags: invalid operation (bit 0), divide by zero (2), overflow (3).
+constexpr uint32_t kWatchedFlags = (1u << 0) | (1u << 2) | (1u << 3);
+}  // namespace
+#endif
+
+void startWatching(const FpControl& caller) {
+#if defined(__x86_64__)
+    if (caller.mxcsr & kWatchedFlags) {
+        const uint32_t clean = caller.mxcsr & ~kWatchedFlags;
+        __asm__ volatile("ldmxcsr %0" : : "m"(clean));
+    }
+#else
+    (void)caller;
+    feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+#endif
+}
+
+bool watchedFaultRaised() {
+#if defined(__x86_64__)
+    uint32_t mxcsr;
+    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
+    return (mxcsr & kWatchedFlags) != 0;
+#else
+    return fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
+#endif
+}
+
 void installFaultHandlers() {
     if (!g_altStackReady) {
         // A fault from a runaway recursion in a plug-in needs a stack of its own.

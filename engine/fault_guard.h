@@ -1,8 +1,12 @@
-// Guard around the engine's per-pixel work: floating-point traps for invalid
-// operation, division by zero and overflow are enabled only while a pixel is
-// computed, and a trap or an access fault raised there jumps back to the
-// guard instead of ending the process. Outside the guarded region the
-// handlers pass every signal on to whatever handled it before.
+// Guard around the engine's per-pixel work. A pixel first runs with the
+// caller's floating-point masks and clean status flags; when it leaves the
+// flag of an invalid operation, a division by zero or an overflow behind, it
+// runs again with those traps enabled, so that it stops at the fault. (Enabling
+// and disabling the traps for every pixel changes the control register's masks
+// twice, which drains the floating-point pipeline each time.) A trap or an
+// access fault raised while a pixel runs jumps back to the guard instead of
+// ending the process. Outside the guarded region the handlers pass every
+// signal on to whatever handled it before.
 #pragma once
 
 #include <csetjmp>
@@ -22,6 +26,13 @@ FpControl saveFpControl();
 void restoreFpControl(const FpControl& saved);
 void enableFpTraps();
 void clearFpStatus();
+
+// The caller's control with the flags of the three watched faults cleared (the
+// masks stay as they are, which keeps it cheap).
+void startWatching(const FpControl& caller);
+// True when an invalid operation, a division by zero or an overflow has set
+// its flag since startWatching.
+bool watchedFaultRaised();
 
 // Installs the fault handlers once per picture (cheap to call again).
 void installFaultHandlers();

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build="${VOLMAR_ASAN_BUILD_DIR:-build-asan}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLMAR_SANITIZE=ON -DVOLMAR_BUILD_BENCH=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLMAR_SANITIZE=ON -DVOLMAR_BUILD_VIEWER=ON -DVOLMAR_BUILD_BENCH=OFF
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
 # The engine installs its own fault handlers around each pixel; the sanitizer must let it.

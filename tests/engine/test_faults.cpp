@@ -57,6 +57,35 @@ INSTANTIATE_TEST_SUITE_P(Engine, FaultTest, ::testing::Values(kDivide, kOverflow
                              }
                          });
 
+// A fault stops the pixel where it happened, also when the faulting value
+// would not end the loop by itself (a NaN passes neither test of the loop).
+TEST_F(EngineTest, AFaultStopsThePixelAtTheFaultingStep) {
+    formulaPath = testPluginPath("test_faultcourse.fll");
+    bind(0, kProbe, 0, 100);
+    draw(0.1, 0.2, 0.1, 0.2);
+    EXPECT_EQ(1, ScriptedPlatform::count("exception"));
+    // The next pixel's start reads how many steps the faulting pixel made.
+    rec.formulaIndex = 1;
+    draw(0.1, 0.2, 0.1, 0.2);
+    EXPECT_EQ(4.0, rec.fdimX);
+}
+
+// A fault flag that the caller raised before the pixel is no fault of the
+// pixel, and the caller finds it raised again afterwards.
+TEST_F(EngineTest, AFlagRaisedBeforeThePixelIsNoFaultAndStaysRaised) {
+    bind(kQuad, kCount, 0);
+    feclearexcept(FE_ALL_EXCEPT);
+    volatile double zero = 0.0;
+    volatile double inf = 1.0 / zero;
+    (void)inf;
+    ASSERT_TRUE(fetestexcept(FE_DIVBYZERO));
+    draw(0.0, 0.0, 0.0, 0.0);
+    EXPECT_EQ(0, ScriptedPlatform::count("exception"));
+    EXPECT_EQ(101.0, rec.renderX);
+    EXPECT_TRUE(fetestexcept(FE_DIVBYZERO));
+    feclearexcept(FE_ALL_EXCEPT);
+}
+
 void drawThenFaultOutside() {
     ScriptedPlatform::install();
     FractalParams r = newRecord();

@@ -84,16 +84,23 @@ inline Ramp ramp(int32_t v) {
 
 namespace {
 
-// Round to nearest, halves to even (see roundToInt32).
-inline bool roundHalfEven(LD v, int32_t& out) {
+// Round to nearest, halves to even (see roundToInt32); `nearest` tells that
+// the processor rounds so already (nearestMode()).
+inline bool roundHalfEven(LD v, int32_t& out, bool nearest) {
+#if defined(__x86_64__) || defined(__i386__)
+    // In the default mode the store gives NaN, the infinities and everything
+    // from 2^63 up as the lowest 64-bit integer, which the range test refuses.
+    if (!nearest && !(std::fabs(v) < 4294967296.0L)) return false;
+#else
     if (!(std::fabs(v) < 4294967296.0L)) return false;  // also NaN
+#endif
     // Rounding in the current mode leaves the control word alone (floor and a
     // plain conversion each switch it twice, which stalls the FPU on every
     // pixel). In the default mode that is already the rounding wanted; in any
     // other the result lies within 1 of v, and the fraction left over (exact in
     // extended precision) moves it to the nearest integer, halves to even.
     long long n = currentModeRound(v);
-    if (!nearestMode()) {
+    if (!nearest) {
         const LD d = v - static_cast<LD>(n);
         if (d > 0.5L || (d == 0.5L && (n & 1)))
             ++n;
@@ -107,7 +114,7 @@ inline bool roundHalfEven(LD v, int32_t& out) {
 
 }  // namespace
 
-bool roundToInt32(LD v, int32_t& out) { return roundHalfEven(v, out); }
+bool roundToInt32(LD v, int32_t& out) { return roundHalfEven(v, out, nearestMode()); }
 
 int32_t triangleFold(int32_t v) {
     const uint32_t u = static_cast<uint32_t>(v);
@@ -132,6 +139,24 @@ void setPicturePixel(QImage& picture, int x, int y, uint32_t colour) {
         p[2] = static_cast<uchar>(b);
         break;
     }
+    case QImage::Format_Indexed8: {
+        // A palette picture (after "Convert To 256 Color" or read from a file)
+        // takes the nearest palette entry, the first of equals.
+        const int entries = picture.colorCount();
+        int best = 0;
+        long bestDistance = -1;
+        for (int i = 0; i < entries && bestDistance != 0; ++i) {
+            const QRgb c = picture.color(i);
+            const long dr = qRed(c) - r, dg = qGreen(c) - g, db = qBlue(c) - b;
+            const long distance = dr * dr + dg * dg + db * db;
+            if (bestDistance < 0 || distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        if (entries > 0) picture.scanLine(y)[x] = static_cast<uchar>(best);
+        break;
+    }
     default:
         picture.setPixelColor(x, y, QColor(r, g, b));
         break;
@@ -144,7 +169,10 @@ uint32_t picturePixel(const QImage& picture, int x, int y) {
     return pixelColour(qRed(c), qGreen(c), qBlue(c));
 }
 
-bool BlendMethods(FractalParams& rec, ColourState& state) {
+namespace {
+
+// The bodies of BlendMethods and ApplyColor, inlined into the colour step.
+__attribute__((always_inline)) inline bool blend(FractalParams& rec, ColourState& state) {
     ColourFault& f = state.fault;
     double x = rec.renderX;
     double y = rec.renderY;
@@ -210,7 +238,8 @@ bool BlendMethods(FractalParams& rec, ColourState& state) {
         break;
     case 9: {
         int32_t ix = 0, iy = 0;
-        if (!roundHalfEven(std::fabs(LD(x)), ix) || !roundHalfEven(std::fabs(LD(y)), iy)) {
+        const bool nearest = nearestMode();
+        if (!roundHalfEven(std::fabs(LD(x)), ix, nearest) || !roundHalfEven(std::fabs(LD(y)), iy, nearest)) {
             if (f == ColourFault::None) f = ColourFault::Invalid;
             return false;
         }
@@ -239,12 +268,13 @@ bool BlendMethods(FractalParams& rec, ColourState& state) {
     return true;
 }
 
-bool ApplyColor(FractalParams& rec, ColourState& state, PixelColour& pixel) {
+__attribute__((always_inline)) inline bool applyColour(FractalParams& rec, ColourState& state, PixelColour& pixel) {
     pixel.set = false;
     int32_t red = 0, green = 0, blue = 0;
-    if (!roundHalfEven(LD(rec.blendRed) * rec.RedStep + rec.RedStart, red) ||
-        !roundHalfEven(LD(rec.blendGreen) * rec.GrnStep + rec.GrnStart, green) ||
-        !roundHalfEven(LD(rec.blendBlue) * rec.BluStep + rec.BluStart, blue)) {
+    const bool nearest = nearestMode();
+    if (!roundHalfEven(LD(rec.blendRed) * rec.RedStep + rec.RedStart, red, nearest) ||
+        !roundHalfEven(LD(rec.blendGreen) * rec.GrnStep + rec.GrnStart, green, nearest) ||
+        !roundHalfEven(LD(rec.blendBlue) * rec.BluStep + rec.BluStart, blue, nearest)) {
         if (state.fault == ColourFault::None) state.fault = ColourFault::Invalid;
         return false;
     }
@@ -277,6 +307,12 @@ bool ApplyColor(FractalParams& rec, ColourState& state, PixelColour& pixel) {
     return true;
 }
 
+}  // namespace
+
+bool BlendMethods(FractalParams& rec, ColourState& state) { return blend(rec, state); }
+
+bool ApplyColor(FractalParams& rec, ColourState& state, PixelColour& pixel) { return applyColour(rec, state, pixel); }
+
 bool ApplyColor(FractalParams& rec, ColourState& state, QImage& picture, int x, int y) {
     PixelColour pixel;
     const bool ok = ApplyColor(rec, state, pixel);
@@ -294,12 +330,12 @@ bool ColourStep(FractalParams& rec, ColourState& state, PixelColour& pixel) {
     rec.renderX = st(LD(rec.renderX) * rec.dFactor5, f);
     rec.renderY = st(LD(rec.renderY) * rec.dFactor5, f);
     if (f != ColourFault::None) return false;
-    if (!BlendMethods(rec, state)) return false;
+    if (!blend(rec, state)) return false;
     rec.blendRed = st(LD(state.rawRed) * rec.dFactor5, f);
     rec.blendGreen = st(LD(state.rawGreen) * rec.dFactor5, f);
     rec.blendBlue = st(LD(state.rawBlue) * rec.dFactor5, f);
     if (f != ColourFault::None) return false;
-    return ApplyColor(rec, state, pixel);
+    return applyColour(rec, state, pixel);
 }
 
 bool ColourStep(FractalParams& rec, ColourState& state, QImage& picture, int x, int y) {
@@ -323,27 +359,36 @@ void PictureRow::begin(const QImage& picture, int y) {
     y_ = y;
     width_ = (y >= 0 && y < picture.height()) ? picture.width() : 0;
     pixels_.resize(static_cast<size_t>(width_));
-    if (width_ == 0) return;
-    if (directFormat(picture.format())) {
-        std::memcpy(pixels_.data(), picture.constScanLine(y), sizeof(QRgb) * width_);
-    } else {
-        for (int x = 0; x < width_; ++x) pixels_[x] = picture.pixel(x, y);
-    }
+    touched_.assign(static_cast<size_t>(width_), 0);
+    count_ = 0;
 }
 
 void PictureRow::set(int x, uint32_t colour) {
-    if (x >= 0 && x < width_) pixels_[x] = toQRgb(colour);
+    if (x < 0 || x >= width_) return;
+    pixels_[x] = toQRgb(colour);
+    if (!touched_[x]) {
+        touched_[x] = 1;
+        ++count_;
+    }
 }
 
 void PictureRow::end(QImage& picture) {
     // The picture may have been replaced while the row was computed: only what
     // falls inside the present one is written.
-    if (width_ == 0 || y_ >= picture.height()) return;
+    if (count_ == 0 || y_ >= picture.height()) return;
     const int n = width_ < picture.width() ? width_ : picture.width();
     if (directFormat(picture.format())) {
-        std::memcpy(picture.scanLine(y_), pixels_.data(), sizeof(QRgb) * n);
-    } else {
-        for (int x = 0; x < n; ++x) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y_));
+        if (count_ == width_) {
+            std::memcpy(line, pixels_.data(), sizeof(QRgb) * n);
+        } else {
+            for (int x = 0; x < n; ++x)
+                if (touched_[x]) line[x] = pixels_[x];
+        }
+        return;
+    }
+    for (int x = 0; x < n; ++x) {
+        if (touched_[x]) {
             const QRgb c = pixels_[x];
             setPicturePixel(picture, x, y_, pixelColour(qRed(c), qGreen(c), qBlue(c)));
         }

@@ -82,9 +82,9 @@ bool ApplyColor(FractalParams& rec, ColourState& state, PixelColour& pixel);
 bool ColourStep(FractalParams& rec, ColourState& state, QImage& picture, int x, int y);
 bool ColourStep(FractalParams& rec, ColourState& state, PixelColour& pixel);
 
-// One row of a picture, gathered pixel by pixel and written back in one go: the
-// loops that colour a whole picture touch the picture once per row. It starts
-// with the row's present pixels, so those that get no colour keep theirs.
+// One row of a picture, gathered pixel by pixel and written in one go: the
+// loops that colour a whole picture touch the picture once per row. Pixels
+// that get no colour keep what the picture has.
 class PictureRow {
 public:
     void begin(const QImage& picture, int y);
@@ -93,6 +93,8 @@ public:
 
 private:
     std::vector<QRgb> pixels_;
+    std::vector<unsigned char> touched_;  // pixels that got a colour
+    int count_ = 0;                       // how many
     int y_ = 0;
     int width_ = 0;
 };

@@ -193,8 +193,12 @@ bool FractalDocument::ApplyColors() {
     const int height = rec.imageHeight;
     // Nothing to recolour: a picture too large to store, one without pixels (an
     // opened image file), a window that never stored a picture, or this window's
-    // own render in progress (its remaining rows take the new colouring).
-    const bool recolour = width > 0 && height > 0 && storable(width, height) && storesFilled && !rendering();
+    // own render in progress (its remaining rows take the new colouring), or a
+    // picture that no longer has the stores' size (reduced for anti-aliasing):
+    // the stores hold the unreduced grid, so the new colouring shows at the
+    // next draw.
+    const bool recolour = width > 0 && height > 0 && storable(width, height) && storesFilled && !rendering() &&
+                          picture.width() == width && picture.height() == height;
     if (recolour) {
         setPlaneFromRecord();
         colour.startPicture();

@@ -23,6 +23,7 @@
 #include "fractal_document.h"
 #include "icons.h"
 #include "mdi_child.h"
+#include "picture_operations.h"
 #include "picture_view.h"
 #include "tool_windows.h"
 #include "volmar_platform.h"
@@ -388,7 +389,14 @@ void TMainForm::FileNewItemClick() {
     setApplicationTitle(QStringLiteral("NEW"));
 }
 
-void TMainForm::OpenClick() { notAvailable(QStringLiteral("Open")); }
+void TMainForm::OpenClick() {
+    const std::string initial = (QDir::currentPath() + QLatin1Char('/')).toLocal8Bit().toStdString();
+    std::string chosen;
+    if (!volmar::platform::openFileDialog("", kOpenImageFilter.toStdString(), initial, chosen)) return;
+    // The new window reads the file named by its caption.
+    setApplicationTitle(QStringLiteral("OPEN"));
+    CreateChildWindow(QString::fromLocal8Bit(chosen.c_str()));
+}
 
 void TMainForm::LoadFromParameterfile1Click() {
     if (!children_.isEmpty() && forms().Form3 && forms().Form3->isVisible()) {

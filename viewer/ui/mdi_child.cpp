@@ -1,5 +1,7 @@
 #include "mdi_child.h"
 
+#include <chrono>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,10 +17,13 @@
 #include "app_title.h"
 #include "color_controls.h"
 #include "coordinates.h"
+#include "cursors.h"
+#include "filter_dialogs.h"
 #include "forms.h"
 #include "icons.h"
 #include "main_form.h"
 #include "picture_file.h"
+#include "picture_operations.h"
 #include "picture_view.h"
 #include "tool_windows.h"
 
@@ -172,13 +177,18 @@ void TMDIChild::createMenus() {
     Formulas1->setIcon(icons::toolIcon(icons::Tool::Formulas));
 
     FilterMenu = new QMenu(QStringLiteral("Filter"), this);
-    const char* const filters[] = {"RGB...",       "CMY...",       "YCbCr...",   "HLS...",    "HSV...",
-                                   "Brightness, Contrast, Gamma...", "Grayscale...", "Negative...", "Sharpen...",
-                                   "Detail...",    "Smooth...",    "Blur...",    "Contour..."};
-    for (const char* f : filters) {
-        const QString name = QString::fromLatin1(f);
-        FilterItems.append(item(FilterMenu, name, [this, name] { main_->notAvailable(name); }));
-        if (name == QLatin1String("Negative...")) FilterMenu->addSeparator();
+    using Handler = void (TMDIChild::*)();
+    const Handler filterHandlers[kFilterKinds] = {
+        &TMDIChild::RGB1Click,      &TMDIChild::CMY1Click,     &TMDIChild::YCbCr1Click,
+        &TMDIChild::HLS1Click,      &TMDIChild::HSV1Click,     &TMDIChild::BrightnessContrastGamma1Click,
+        &TMDIChild::Grayscale1Click, &TMDIChild::Negative1Click, &TMDIChild::Sharpen2Click,
+        &TMDIChild::Detail1Click,   &TMDIChild::Smooth1Click,  &TMDIChild::Blur1Click,
+        &TMDIChild::Contour1Click};
+    for (int i = 0; i < kFilterKinds; ++i) {
+        const Handler handler = filterHandlers[i];
+        FilterItems.append(
+            item(FilterMenu, QString::fromLatin1(kFilterCaptions[i]), [this, handler] { (this->*handler)(); }));
+        if (static_cast<FilterKind>(i) == FilterKind::Negative) FilterMenu->addSeparator();
     }
 
     BlendMenu = new QMenu(QStringLiteral("Blend"), this);
@@ -236,8 +246,7 @@ void TMDIChild::runCommand(const QString& word) {
     } else if (word == kWordZoom) {
         zoomCommand();
     } else if (word == kWordOpen) {
-        PGImage1->setActionMode(PictureView::amMoveImage);
-        main_->notAvailable(QStringLiteral("Open"));
+        openCommand();
     } else if (word == kWordReduce2) {
         Alias211();
     } else if (word == kWordReduce3) {
@@ -259,6 +268,8 @@ void TMDIChild::runCommand(const QString& word) {
 
 void TMDIChild::deferCommand(const QString& word) {
     PGImage1->setActionMode(PictureView::amNone);
+    PGImage1->setPictureCursor(QCursor(Qt::WaitCursor));
+    ShowCursor(true);
     if (!deferred_) QApplication::setOverrideCursor(Qt::WaitCursor);
     deferred_ = true;
     Timer1.start();
@@ -312,6 +323,23 @@ void TMDIChild::zoomCommand() {
     if (!self) return;
     doc->lastFormulaIndex = r.formulaIndex;
     newPictureAndRender();
+}
+
+// The image file named by the caption. A file that cannot be read is reported
+// and the window closes: nothing stays behind half-made.
+void TMDIChild::openCommand() {
+    QPointer<TMDIChild> self(this);
+    PGImage1->setActionMode(PictureView::amMoveImage);
+    const QString path = windowTitle();
+    PictureResult opened = readPictureFile(path);
+    if (!opened.ok()) {
+        showMessage(opened.error);
+        if (self) ChildCloseClick();
+        return;
+    }
+    doc->picture = std::move(opened.picture);
+    PGImage1->setFileName(path);
+    PGImage1->pictureChanged();
 }
 
 // ---- Engine and render -------------------------------------------------------------------
@@ -757,24 +785,110 @@ bool TMDIChild::LoadParameters() {
 
 void TMDIChild::Open1Click() { main_->OpenClick(); }
 
-// Deferred to the command timer as "REDUCE211", "REDUCE311", "REDUCE411" and
-// "SHARPEN" (deferCommand) once the operations below exist.
-void TMDIChild::AntiAlis211Click() { main_->notAvailable(QStringLiteral("Anti-Alias 2:1")); }
-void TMDIChild::AntiAlis311Click() { main_->notAvailable(QStringLiteral("Anti-Alias 3:1")); }
-void TMDIChild::AntiAlias411Click() { main_->notAvailable(QStringLiteral("Anti-Alias 4:1")); }
-void TMDIChild::Sharpen1Click() { main_->notAvailable(QStringLiteral("Sharpen")); }
-void TMDIChild::ConvertTo256Color1Click() { main_->notAvailable(QStringLiteral("Convert To 256 Color")); }
-void TMDIChild::Alias211() {}
-void TMDIChild::Alias311() {}
-void TMDIChild::Alias411() {}
-void TMDIChild::Sharpen() {}
+// Deferred to the command timer, which then runs Alias211 .. Alias411 or Sharpen.
+void TMDIChild::AntiAlis211Click() { deferCommand(kWordReduce2); }
+void TMDIChild::AntiAlis311Click() { deferCommand(kWordReduce3); }
+void TMDIChild::AntiAlias411Click() { deferCommand(kWordReduce4); }
+void TMDIChild::Sharpen1Click() { deferCommand(kWordSharpen); }
+
+bool TMDIChild::takePicture(PictureResult&& result) {
+    if (!result.ok()) {
+        showMessage(result.error);
+        return false;
+    }
+    doc->picture = std::move(result.picture);
+    PGImage1->pictureChanged();
+    emit pictureReplaced();
+    return true;
+}
+
+void TMDIChild::reducePicture(int n) {
+    if (!takePicture(reducedPicture(doc->picture, n))) return;
+    PGImage1->setPictureCursor(QCursor(Qt::CrossCursor));
+    PGImage1->setActionMode(PictureView::amMoveImage);
+}
+
+void TMDIChild::Alias211() { reducePicture(2); }
+void TMDIChild::Alias311() { reducePicture(3); }
+void TMDIChild::Alias411() { reducePicture(4); }
+
+void TMDIChild::Sharpen() {
+    if (!takePicture(sharpenedPicture(doc->picture))) return;
+    PGImage1->setPictureCursor(QCursor(Qt::CrossCursor));
+    PGImage1->setActionMode(PictureView::amMoveImage);
+}
+
+void TMDIChild::ConvertTo256Color1Click() { takePicture(paletteReducedPicture(doc->picture)); }
 
 void TMDIChild::AutoFilterClick() {
     autoFilter = !autoFilter;
     UpdateMenuItems();
 }
 
-void TMDIChild::ApplyFilter() {}
+void TMDIChild::ApplyFilter() {
+    takePicture(bcgFilteredPicture(doc->picture, filterBrightness, filterContrast, filterGamma));
+}
+
+// ---- Filter menu ----------------------------------------------------------------------------------------
+
+void TMDIChild::RGB1Click() { runFilterDialog(FilterKind::Rgb); }
+void TMDIChild::CMY1Click() { runFilterDialog(FilterKind::Cmy); }
+void TMDIChild::YCbCr1Click() { runFilterDialog(FilterKind::YCbCr); }
+void TMDIChild::HLS1Click() { runFilterDialog(FilterKind::Hls); }
+void TMDIChild::HSV1Click() { runFilterDialog(FilterKind::Hsv); }
+void TMDIChild::BrightnessContrastGamma1Click() { runFilterDialog(FilterKind::Bcg); }
+void TMDIChild::Grayscale1Click() { runFilterDialog(FilterKind::Grayscale); }
+void TMDIChild::Negative1Click() { runFilterDialog(FilterKind::Negative); }
+void TMDIChild::Sharpen2Click() { runFilterDialog(FilterKind::Sharpen); }
+void TMDIChild::Detail1Click() { runFilterDialog(FilterKind::Detail); }
+void TMDIChild::Smooth1Click() { runFilterDialog(FilterKind::Smooth); }
+void TMDIChild::Blur1Click() { runFilterDialog(FilterKind::Blur); }
+void TMDIChild::Contour1Click() { runFilterDialog(FilterKind::Contour); }
+
+FilterDialog* TMDIChild::filterDialog(FilterKind kind) {
+    FilterDialog*& dialog = filterDialogs_[static_cast<int>(kind)];
+    if (!dialog) dialog = new FilterDialog(kind, this);
+    return dialog;
+}
+
+void TMDIChild::runFilterDialog(FilterKind kind) {
+    QPointer<TMDIChild> self(this);
+    const std::shared_ptr<FractalDocument> keep = doc;
+    QPointer<FilterDialog> dialog = filterDialog(kind);
+    dialog->setPreviewPicture(doc->picture);
+    const int answer = dialog->exec();
+    if (!self || closing_ || !dialog || answer != QDialog::Accepted) return;
+    PGImage1->viewport()->repaint();
+    if (!isConvolutionFilter(kind)) {
+        // Colour filters change the picture in place: the same size and depth.
+        if (!takePicture(dialog->apply(doc->picture))) return;
+        if (kind == FilterKind::Bcg) {
+            filterBrightness = dialog->brightness();
+            filterContrast = dialog->contrast();
+            filterGamma = dialog->gamma();
+        }
+        return;
+    }
+    PGImage1PixelGraphicProgressStart();
+    PictureResult filtered = dialog->apply(doc->picture, [this](int position, int count) {
+        PGImage1PixelGraphicProgress(position, count);
+    });
+    PGImage1PixelGraphicProgressEnd();
+    takePicture(std::move(filtered));
+}
+
+void TMDIChild::PGImage1PixelGraphicProgressStart() { lastProgressDisplay_ = 0; }
+
+void TMDIChild::PGImage1PixelGraphicProgress(int position, int count) {
+    using namespace std::chrono;
+    const qint64 now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (count <= 0 || now - lastProgressDisplay_ <= 50) return;
+    statusSimpleText = QString::number(qint64(position) * 100 / count) + QLatin1Char('%');
+    StatusBar1->repaint();
+    lastProgressDisplay_ = now;
+}
+
+void TMDIChild::PGImage1PixelGraphicProgressEnd() { statusSimpleText.clear(); }
 
 void TMDIChild::PGImage1NewAutoSize(int newWidth, int newHeight) {
     QMdiSubWindow* sub = subWindow();

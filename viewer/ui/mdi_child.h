@@ -26,8 +26,11 @@ class QStatusBar;
 
 namespace volmar::viewer {
 
+class FilterDialog;
 class PictureView;
 class TMainForm;
+enum class FilterKind;
+struct PictureResult;
 
 class TMDIChild : public QWidget, public RenderHost {
     Q_OBJECT
@@ -48,6 +51,14 @@ public:
     QCursor juliaCursor;
     QString savedCaption;
     bool autoFilter = false;
+    // The brightness, contrast and gamma of the automatic filter: the values
+    // of the last "Brightness, Contrast, Gamma..." that ended with OK.
+    int filterBrightness = 0;
+    double filterContrast = 1.0;
+    double filterGamma = 1.0;
+    // The status bar's simple text, set by the filters' progress; it does not
+    // show while the status bar shows its panels.
+    QString statusSimpleText;
     // The plane point under the mouse (its last move over the picture).
     double mouseCX = 0.0;
     double mouseCY = 0.0;
@@ -166,6 +177,27 @@ public:
     void ApplyFilter();
     void PGImage1NewAutoSize(int newWidth, int newHeight);
 
+    // ---- Filter menu ---------------------------------------------------------------------------------------
+    void RGB1Click();
+    void CMY1Click();
+    void YCbCr1Click();
+    void HLS1Click();
+    void HSV1Click();
+    void BrightnessContrastGamma1Click();
+    void Grayscale1Click();
+    void Negative1Click();
+    void Sharpen2Click();
+    void Detail1Click();
+    void Smooth1Click();
+    void Blur1Click();
+    void Contour1Click();
+    // The window's dialog of a filter (made when first used; it keeps its values).
+    FilterDialog* filterDialog(FilterKind kind);
+    // Progress of the convolution filters' pictures.
+    void PGImage1PixelGraphicProgressStart();
+    void PGImage1PixelGraphicProgress(int position, int count);
+    void PGImage1PixelGraphicProgressEnd();
+
     // RenderHost
     void pullParameters(FractalParams& rec) override;
     void updateMenuItems() override { UpdateMenuItems(); }
@@ -179,6 +211,8 @@ signals:
     void commandDone(const QString& word);
     void rendered(volmar::viewer::RenderResult result);
     void recoloured();
+    // A picture operation or filter gave the view a new picture.
+    void pictureReplaced();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -190,6 +224,12 @@ private:
     void newCommand();
     void paramCommand();
     void zoomCommand();
+    void openCommand();
+    void reducePicture(int n);
+    void runFilterDialog(FilterKind kind);
+    // Gives the view the operation's new picture, which becomes `picture`;
+    // false (with a message) when the operation failed.
+    bool takePicture(PictureResult&& result);
     // A job that needs the engine: the window's own running render ends first,
     // another window's render is waited for.
     void engineJob(std::function<void()> job);
@@ -204,6 +244,8 @@ private:
     TMainForm* main_;
     bool closing_ = false;
     bool deferred_ = false;
+    FilterDialog* filterDialogs_[13] = {};  // one for each FilterKind, made when first used
+    qint64 lastProgressDisplay_ = 0;
     std::optional<SelectionRect> reshaped_;
 };
 

@@ -1,0 +1,206 @@
+// Anti-alias reductions, Sharpen, Convert To 256 Color and the automatic
+// brightness, contrast and gamma filter through a fractal window's commands.
+#include <QMenu>
+
+#include "cursors.h"
+#include "filters.h"
+#include "palette.h"
+#include "pictures_fixture.h"
+#include "resample.h"
+
+namespace volmar::viewer::testing {
+namespace {
+
+using imaging::Picture;
+
+TEST_F(PicturesTest, AntiAliasReducesThroughTheCommandTimer) {
+    const struct {
+        void (TMDIChild::*click)();
+        const char* word;
+        int n;
+        QSize size;
+    } cases[] = {
+        {&TMDIChild::AntiAlis211Click, "REDUCE211", 2, {160, 120}},
+        {&TMDIChild::AntiAlis311Click, "REDUCE311", 3, {106, 80}},
+        {&TMDIChild::AntiAlias411Click, "REDUCE411", 4, {80, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        TMDIChild* child = drawnAt(320, 240);
+        ASSERT_NE(nullptr, child);
+        const QImage before = child->doc->picture.copy();
+        const int shown = cursorDisplayCount();
+
+        // The click only leaves the word for the timer.
+        bool ran = false;
+        QString word;
+        const auto connection = QObject::connect(child, &TMDIChild::commandDone, child, [&](const QString& w) {
+            ran = true;
+            word = w;
+        });
+        (child->*c.click)();
+        EXPECT_EQ(QString::fromLatin1(c.word), applicationTitle());
+        EXPECT_EQ(PictureView::amNone, child->PGImage1->actionMode());
+        EXPECT_EQ(shown + 1, cursorDisplayCount());
+        EXPECT_EQ(before.size(), child->doc->picture.size());
+        ASSERT_TRUE(waitFor([&] { return ran; }));
+        QObject::disconnect(connection);
+
+        EXPECT_EQ(QString::fromLatin1(c.word), word);
+        EXPECT_EQ(kProgramName, applicationTitle());
+        EXPECT_EQ(c.size, child->doc->picture.size());
+        EXPECT_EQ(QImage::Format_RGB32, child->doc->picture.format());
+        EXPECT_TRUE(samePixels(imaging::reduce(Picture::fromImage(before), c.n).image(), child->doc->picture));
+        EXPECT_EQ(PictureView::amMoveImage, child->PGImage1->actionMode());
+        EXPECT_EQ(nullptr, QApplication::overrideCursor());
+        // The record keeps its size.
+        EXPECT_EQ(320, child->rec().imageWidth);
+        EXPECT_EQ(240, child->rec().imageHeight);
+        child->ChildCloseClick();
+    }
+}
+
+TEST_F(PicturesTest, SharpenKeepsTheSizeAndSharpens) {
+    TMDIChild* child = drawnWindow();
+    ASSERT_NE(nullptr, child);
+    const QImage before = child->doc->picture.copy();
+    QString word;
+    ASSERT_TRUE(runDeferred(child, &TMDIChild::Sharpen1Click, &word));
+    EXPECT_EQ(QStringLiteral("SHARPEN"), word);
+    EXPECT_EQ(before.size(), child->doc->picture.size());
+    EXPECT_TRUE(samePixels(imaging::sharpen(Picture::fromImage(before)).image(), child->doc->picture));
+    EXPECT_FALSE(samePixels(before, child->doc->picture));
+    EXPECT_EQ(PictureView::amMoveImage, child->PGImage1->actionMode());
+}
+
+TEST_F(PicturesTest, ConvertTo256ColorGivesAtMost252Colours) {
+    TMDIChild* child = drawnAt(320, 240);
+    ASSERT_NE(nullptr, child);
+    ASSERT_GT(coloursOf(child->doc->picture).size(), 252u);  // the test needs a colourful picture
+    const auto mode = child->PGImage1->actionMode();
+    child->ConvertTo256Color1->trigger();
+
+    const QImage& converted = child->doc->picture;
+    EXPECT_EQ(QSize(320, 240), converted.size());
+    ASSERT_EQ(QImage::Format_Indexed8, converted.format());
+    EXPECT_LE(converted.colorCount(), 252);
+    EXPECT_LE(coloursOf(converted).size(), 252u);
+    const QList<QRgb> standard = imaging::standardColours();
+    EXPECT_EQ(standard, converted.colorTable().mid(0, standard.size()));
+    EXPECT_EQ(mode, child->PGImage1->actionMode());
+
+    // Recolouring sets palette colours in the 8-bit picture.
+    const QImage before = converted.copy();
+    child->BlendItems[2]->trigger();
+    EXPECT_EQ(QImage::Format_Indexed8, child->doc->picture.format());
+    EXPECT_FALSE(samePixels(before, child->doc->picture));
+    EXPECT_LE(coloursOf(child->doc->picture).size(), 252u);
+}
+
+// A reduced picture is smaller than the stores' grid: recolouring leaves it as
+// it is (the record and the marks change; the next draw shows the colouring),
+// so no write falls outside it.
+TEST_F(PicturesTest, RecolouringAReducedPictureLeavesItAlone) {
+    TMDIChild* child = drawnAt(320, 240);
+    ASSERT_NE(nullptr, child);
+    ASSERT_TRUE(runDeferred(child, &TMDIChild::AntiAlis211Click));
+    const QImage reduced = child->doc->picture.copy();
+    ASSERT_EQ(QSize(160, 120), reduced.size());
+
+    bool recoloured = false;
+    QObject::connect(child, &TMDIChild::recoloured, child, [&] { recoloured = true; });
+    child->BlendItems[4]->trigger();
+    EXPECT_TRUE(recoloured);
+    EXPECT_EQ(5, child->rec().blendMethod);
+    EXPECT_TRUE(child->BlendItems[4]->isChecked());
+    EXPECT_EQ(reduced, child->doc->picture);
+
+    // Through the Color Controls as well.
+    child->rec().RedStart = 10.0;
+    child->ColorControlsOnApplyClick();
+    EXPECT_EQ(reduced, child->doc->picture);
+}
+
+TEST_F(PicturesTest, PicturesSmallerThanTheFactorReduceToNothing) {
+    TMDIChild* child = drawnAt(3, 2);
+    ASSERT_NE(nullptr, child);
+    ASSERT_TRUE(runDeferred(child, &TMDIChild::AntiAlias411Click));
+    EXPECT_TRUE(child->doc->picture.isNull());
+    EXPECT_EQ(0, child->doc->picture.width());
+    // Nothing breaks on the empty picture.
+    ASSERT_TRUE(runDeferred(child, &TMDIChild::Sharpen1Click));
+    child->ConvertTo256Color1Click();
+    child->ApplyFilter();
+    child->BlendItems[0]->trigger();
+    EXPECT_EQ(RenderResult::Finished, redraw(child));
+    EXPECT_TRUE(child->doc->picture.isNull());
+    EXPECT_TRUE(ScriptedPlatform::messages.empty());
+}
+
+// Brightness 0, contrast 1.0 and gamma 1.0 until the dialog says otherwise:
+// the filter runs after the next draw (giving a new 24-bit picture) and leaves
+// the colours as they are.
+TEST_F(PicturesTest, AutomaticFilterRunsAfterTheNextDraw) {
+    TMDIChild* child = drawnWindow();
+    ASSERT_NE(nullptr, child);
+    const QImage plain = child->doc->picture.copy();
+    EXPECT_EQ(0, child->filterBrightness);
+    EXPECT_EQ(1.0, child->filterContrast);
+    EXPECT_EQ(1.0, child->filterGamma);
+
+    child->ConvertTo256Color1Click();  // 8-bit: the filter's 24-bit result shows that it ran
+    ASSERT_EQ(QImage::Format_Indexed8, child->doc->picture.format());
+    // What the draw sets in the palette picture: the nearest palette colours.
+    Picture expected = Picture::fromImage(child->doc->picture.copy());
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) expected.setPixel(x, y, imaging::colourFromRgb(plain.pixel(x, y)));
+    EXPECT_FALSE(child->AutoFilter->isChecked());
+    child->AutoFilter->trigger();
+    EXPECT_TRUE(child->autoFilter);
+    EXPECT_TRUE(child->AutoFilter->isChecked());
+
+    int replaced = 0;
+    QObject::connect(child, &TMDIChild::pictureReplaced, child, [&] { ++replaced; });
+    ASSERT_EQ(RenderResult::Finished, redraw(child));
+    EXPECT_EQ(1, replaced);
+    EXPECT_EQ(QImage::Format_RGB32, child->doc->picture.format());
+    EXPECT_TRUE(samePixels(expected.image(), child->doc->picture));
+
+    // Switched off: a draw leaves the picture to the render alone.
+    child->AutoFilterClick();
+    EXPECT_FALSE(child->AutoFilter->isChecked());
+    ASSERT_EQ(RenderResult::Finished, redraw(child));
+    EXPECT_EQ(1, replaced);
+    EXPECT_EQ(plain, child->doc->picture);
+}
+
+TEST_F(PicturesTest, AutomaticFilterTakesTheDialogsValues) {
+    TMDIChild* child = drawnWindow();
+    ASSERT_NE(nullptr, child);
+    const QImage plain = child->doc->picture.copy();
+    onDialog([](FilterDialog* d) {
+        d->setValue(0, 40);
+        d->setValue(1, 1.5);
+        d->setValue(2, 0.8);
+        d->Buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    child->BrightnessContrastGamma1Click();
+    EXPECT_EQ(40, child->filterBrightness);
+    EXPECT_DOUBLE_EQ(1.5, child->filterContrast);
+    EXPECT_DOUBLE_EQ(0.8, child->filterGamma);
+    const imaging::BcgValues values{40, 1.5, 0.8};
+    const Picture expected = imaging::bcgFilter(Picture::fromImage(plain), values);
+    EXPECT_TRUE(samePixels(expected.image(), child->doc->picture));
+
+    child->AutoFilterClick();
+    ASSERT_EQ(RenderResult::Finished, redraw(child));
+    EXPECT_TRUE(samePixels(expected.image(), child->doc->picture));
+
+    // Another dialog's OK does not touch the remembered values.
+    onDialog([](FilterDialog* d) { d->Buttons->button(QDialogButtonBox::Ok)->click(); });
+    child->Negative1Click();
+    EXPECT_EQ(40, child->filterBrightness);
+}
+
+}  // namespace
+}  // namespace volmar::viewer::testing

@@ -1,0 +1,68 @@
+#include "picture_operations.h"
+
+#include <new>
+
+#include "filters.h"
+#include "image_io.h"
+#include "palette.h"
+#include "resample.h"
+
+namespace volmar::viewer {
+
+using imaging::Picture;
+
+const QString kOpenImageFilter = QStringLiteral(
+    "Image files|*.bmp; *.dib; *.jif; *.jpeg; *.jpg; *.pbm; *.pcx; *.pgm; *.png; *.ppm; *.rle; *.tga; *.tif; "
+    "*.tiff|BMP - Bitmap|*.bmp|DIB - Bitmap|*.dib|JIF - JPEG (JFIF compliant)|*.jif|JPEG - JPEG (JFIF "
+    "compliant)|*.jpeg|JPG - JPEG (JFIF compliant)|*.jpg|PBM - Portable Bitmap|*.pbm|PCX - Paintbrush|*.pcx|PGM - "
+    "Portable Graymap|*.pgm|PNG - Portable Network Graphics|*.png|PPM - Portable Pixelmap|*.ppm|RLE - "
+    "Bitmap|*.rle|TGA - Truevision Targa|*.tga|TIF - Tagged Image File Format|*.tif|TIFF - Tagged Image File "
+    "Format|*.tiff|All files|*.*");
+
+PictureResult runPictureOperation(const QImage& picture, const PictureOperation& operation) {
+    PictureResult result;
+    try {
+        const Picture made = operation(Picture::fromImage(picture));
+        if (made.valid()) {
+            result.picture = made.image();
+            return result;
+        }
+        result.error =
+            QStringLiteral("Not enough memory for a picture of %1 by %2 pixels").arg(made.width()).arg(made.height());
+    } catch (const std::bad_alloc&) {
+        result.error = QStringLiteral("Not enough memory for the picture operation");
+    }
+    return result;
+}
+
+PictureResult readPictureFile(const QString& path) {
+    PictureResult result;
+    imaging::ReadResult read = imaging::readImageFile(path);
+    if (!read.ok()) {
+        result.error = read.error;
+        return result;
+    }
+    result.picture = read.picture.image();
+    return result;
+}
+
+PictureResult reducedPicture(const QImage& picture, int n) {
+    return runPictureOperation(picture, [n](const Picture& p) { return imaging::reduce(p, n); });
+}
+
+PictureResult sharpenedPicture(const QImage& picture) {
+    return runPictureOperation(picture, [](const Picture& p) { return imaging::sharpen(p); });
+}
+
+PictureResult paletteReducedPicture(const QImage& picture) {
+    return runPictureOperation(
+        picture, [](const Picture& p) { return imaging::reduceToPalette(p, imaging::kReducedPaletteSize); });
+}
+
+PictureResult bcgFilteredPicture(const QImage& picture, int brightness, double contrast, double gamma) {
+    return runPictureOperation(picture, [&](const Picture& p) {
+        return imaging::bcgFilter(p, imaging::BcgValues{brightness, contrast, gamma}).toDepth24();
+    });
+}
+
+}  // namespace volmar::viewer
