@@ -5,12 +5,15 @@
 // For each formula and render pair it times
 //   (a) the escape loop of z := z*z + c written inline here (Mandelbrot pairs
 //       of that formula only),
+//   (f) the same loop at the floor of the engine's design: z and c in a record
+//       in memory, the step and an empty colouring step called through
+//       pointers for every iteration, and nothing else of the engine,
 //   (b) the engine alone: one Volmar_DLLDraw per pixel, nothing else,
 //   (c) the whole render loop: FractalDocument::UpdateFractal with the colour
 //       step, the result stores and the event pump after each row,
 // and, when the program fractalnow is installed (bench/install_peer.sh), the
 // same points, size and iteration limit rendered by `fractalnow -j 1 -i 1 -l
-// double` as a speed peer.
+// double` as a speed peer (first pair only).
 //
 // Iterations are counted as calls of the formula step, from the count that the
 // engine hands back per pixel; the peer's rate uses the count of our own
@@ -540,7 +543,7 @@ int main(int argc, char** argv) {
                         engineResultHash(*doc), picture, engineHash);
         }
 
-        if (withInline && o.peer) {
+        if (index == 0 && withInline && o.peer) {
             if (peer.empty()) {
                 std::printf("  fractalnow: not installed (bench/install_peer.sh installs it)\n");
             } else {

@@ -210,6 +210,23 @@ inline void invert(double& re, double& im) {
     im = im / d;
 }
 
+// One pass's steps: the formula, then the render method, then in the warped
+// modes the exchange of the parts of z. Leaves z in (zx, zy).
+inline void step(IterState& s, PluginRoutine formulaStep, PluginRoutine renderStep, bool warp, double& zx,
+                 double& zy) {
+    if (formulaStep) formulaStep(&s);
+    if (renderStep) renderStep(&s);
+    zx = part(s.zx);
+    zy = part(s.zy);
+    if (warp) {
+        s.zx = zy;
+        s.zy = zx;
+        const double t = zx;
+        zx = zy;
+        zy = t;
+    }
+}
+
 // Steps 3 to 13 of a pixel; runs inside the fault guard.
 __attribute__((noinline)) void computePixel(FractalParams* rec, const PluginEntry* formula,
                                             const PluginEntry* render) {
@@ -264,16 +281,8 @@ __attribute__((noinline)) void computePixel(FractalParams* rec, const PluginEntr
             const int32_t k = s.iter;
             s.iter = k + 1;
             if (maxit <= k || s.done) break;
-            if (formulaStep) formulaStep(&s);
-            if (renderStep) renderStep(&s);
-            double zx = part(s.zx), zy = part(s.zy);
-            if (warp) {
-                s.zx = zy;
-                s.zy = zx;
-                const double t = zx;
-                zx = zy;
-                zy = t;
-            }
+            double zx, zy;
+            step(s, formulaStep, renderStep, warp, zx, zy);
             const double m = zy * zy + zx * zx;
             if (m > s.bailout || m < kSmallValue) break;
         }
@@ -284,16 +293,8 @@ __attribute__((noinline)) void computePixel(FractalParams* rec, const PluginEntr
             s.iter = k + 1;
             if (maxit <= k || s.done) break;
             const double ox = part(s.zx), oy = part(s.zy);
-            if (formulaStep) formulaStep(&s);
-            if (renderStep) renderStep(&s);
-            double zx = part(s.zx), zy = part(s.zy);
-            if (warp) {
-                s.zx = zy;
-                s.zy = zx;
-                const double t = zx;
-                zx = zy;
-                zy = t;
-            }
+            double zx, zy;
+            step(s, formulaStep, renderStep, warp, zx, zy);
             const double dy = oy - zy, dx = ox - zx;
             const double d = dy * dy + dx * dx;
             if (d < kSmallValue || d > g_divergeLimit) s.done = 1;

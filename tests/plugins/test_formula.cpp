@@ -43,9 +43,10 @@ void overflow_step(IterState* v) {
     v->zx = big * big;
 }
 
-// 4: a step that writes through a null pointer
+// 4: a step that writes through a null pointer (on purpose: the undefined
+// behaviour sanitizer would stop the program before the engine sees the fault)
 void null_init(IterState* v) { load(v); }
-void null_step(IterState*) {
+__attribute__((no_sanitize("undefined"))) void null_step(IterState*) {
     volatile double* volatile nowhere = nullptr;
     *nowhere = 1.0;
 }

@@ -255,8 +255,10 @@ TEST_F(RenderTest, EpsilonZeroOrNegativeGivesNoHitAndNoDivision) {
                 st.epsilon = eps;
                 step(0, 0.0, 1e-30);
                 step(1, 1e-3, 0.0);
-                const bool missIsOne = r == 1 && l.file != kRender14;
-                const bool missIsOneR13 = r == 3 && l.file == kRender13;
+                // Names compared by their text: the same literal need not lie at one address.
+                const std::string file = l.file;
+                const bool missIsOne = r == 1 && file != kRender14;
+                const bool missIsOneR13 = r == 3 && file == kRender13;
                 const double miss = missIsOne || missIsOneR13 ? 1.0 : 0.0;
                 EXPECT_EQ(miss, st.xtot) << l.file << " " << r << " eps " << eps;
                 EXPECT_EQ(miss, st.ytot) << l.file << " " << r << " eps " << eps;
