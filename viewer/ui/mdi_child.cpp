@@ -544,38 +544,36 @@ void TMDIChild::paintEvent(QPaintEvent*) {
 
 // ---- Tool windows -------------------------------------------------------------------------------
 
-void TMDIChild::Parameters1Click() {
-    TForm4* f = forms().Form4;
+namespace {
+
+// A tool window's menu command: hides the window when it is shown, otherwise
+// fills it from the record and shows it.
+template <typename Window, typename Fill>
+void toggleToolWindow(Window* f, Fill fill) {
     if (!f) return;
     if (f->isVisible()) {
         f->hide();
         return;
     }
-    f->fillFrom(doc->rec);
+    fill(f);
     f->show();
+}
+
+}  // namespace
+
+void TMDIChild::Parameters1Click() {
+    toggleToolWindow(forms().Form4, [this](TForm4* f) { f->fillFrom(doc->rec); });
 }
 
 void TMDIChild::XYSize1Click() {
-    TXYSize* f = forms().XYSize;
-    if (!f) return;
-    if (f->isVisible()) {
-        f->hide();
-        return;
-    }
-    f->fillFrom(doc->rec);
-    f->show();
+    toggleToolWindow(forms().XYSize, [this](TXYSize* f) { f->fillFrom(doc->rec); });
 }
 
 void TMDIChild::Formulas1Click() {
-    TForm5* f = forms().Form5;
-    if (!f) return;
-    if (f->isVisible()) {
-        f->hide();
-        return;
-    }
-    f->setWindowTitle(QStringLiteral("Formula Selection"));
-    f->UpdateListView(&doc->rec);
-    f->show();
+    toggleToolWindow(forms().Form5, [this](TForm5* f) {
+        f->setWindowTitle(QStringLiteral("Formula Selection"));
+        f->UpdateListView(&doc->rec);
+    });
 }
 
 void TMDIChild::Options1Click() {
