@@ -80,10 +80,6 @@ inline Ramp ramp(int32_t v) {
     return {255, 255, 255};
 }
 
-}  // namespace
-
-namespace {
-
 // Round to nearest, halves to even (see roundToInt32); `nearest` tells that
 // the processor rounds so already (nearestMode()).
 inline bool roundHalfEven(LD v, int32_t& out, bool nearest) {
