@@ -102,7 +102,7 @@ TEST_F(SplitEngine, CountingRecordsLastAgainstFirstHits) {
         {"render11.rll", 1, 21, 0.68, 0.2, 0.03, 0.04},
         // Record 6 (|cy*zx| / |zy|, c = (0.5, 0.5)) counts from step 0: x hits
         // at steps 0, 1, 3, 5. render11's first hit at step 0 notes iteration
-        // 0, so the hit at step 1 is taken as the first again: z part 0.02.
+        // 0, so the hit at step 1 is taken as the first again: its zx, 0.02, is kept.
         {"render10.rll", 6, 21, 0.8973523809523809, 0.2, 0.02, 0.04},
         {"render11.rll", 6, 21, 0.8973523809523809, 0.2, 0.02, 0.04},
     };
