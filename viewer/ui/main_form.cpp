@@ -577,8 +577,4 @@ void TMainForm::ZoomRectangle(FractalParams* rec) {
 
 void TMainForm::GetTheZoomCoordinates(FractalParams* rec) { takeZoomHandOver(*rec, programZoomHandOver()); }
 
-void TMainForm::notAvailable(const QString& command) {
-    StatusBar->showMessage(QStringLiteral("\"%1\" is not available in this version yet").arg(command), 4000);
-}
-
 }  // namespace volmar::viewer

@@ -86,8 +86,6 @@ public:
     // Zoom hand-over into a new view, and its second half in the new window.
     void ZoomRectangle(FractalParams* rec);
     void GetTheZoomCoordinates(FractalParams* rec);
-    // A command whose feature is not in this version yet.
-    void notAvailable(const QString& command);
 
     // The toolbar's toggle buttons follow whether their tool windows are shown
     // (after the tool windows are made).
