@@ -130,7 +130,7 @@ long inlinePicture(const FractalParams& rec, double xmin, double ymin, double st
             double zx = cre, zy = cim;
             for (int k = 0; k < maxit + 1; ++k) {
                 const double nx = zx * zx - zy * zy + cre;
-                zy = zx * zy + zy * zx + cim;
+                zy = 2.0 * zx * zy + cim;
                 zx = nx;
                 ++steps;
                 const double m = zy * zy + zx * zx;
@@ -154,7 +154,7 @@ struct FloorState {
 void floorFormulaStep(FloorState* v) {
     const double zx = v->zx, zy = v->zy;
     v->zx = zx * zx - zy * zy + v->cx;
-    v->zy = zx * zy + zy * zx + v->cy;
+    v->zy = 2.0 * zx * zy + v->cy;
 }
 void floorRenderStep(FloorState*) {}
 
@@ -402,7 +402,7 @@ long peerGridSteps(const FractalParams& rec, int peerWidth, int peerHeight) {
             double zx = cre, zy = cim;
             for (int k = 0; k < rec.Maxit + 1; ++k) {
                 const double nx = zx * zx - zy * zy + cre;
-                zy = zx * zy + zy * zx + cim;
+                zy = 2.0 * zx * zy + cim;
                 zx = nx;
                 ++steps;
                 if (zy * zy + zx * zx > rec.Bailout) break;

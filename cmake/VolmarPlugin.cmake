@@ -33,6 +33,7 @@ function(volmar_add_plugin name)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/plugins/render/common)
   endif()
   target_compile_definitions(${name} PRIVATE ${P_DEFINITIONS})
+  target_compile_options(${name} PRIVATE ${VOLMAR_HOT_PATH_OPTIONS})
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic
                       -Wl,--version-script=${P_VERSION_SCRIPT})
   target_link_libraries(${name} PRIVATE m ${P_LIBRARIES})

@@ -13,10 +13,13 @@ namespace {
 constexpr const char* kDatedQuadraticText = "z^2+c ";
 constexpr const char* kDatedQuadraticNote = "2nd order Mandelbrot ";
 
-// Record 0: z := z*z + c.
+// Record 0: z := z*z + c, that is (zx*zx - zy*zy + cx, 2*zx*zy + cy), on the
+// state itself. It calls no helper, so it leaves the working copies alone (no
+// other record reads them before setting them).
 inline void dated_quadratic_step(IterState* v) {
-    begin_step(v);
-    set_z(v, z * z + c);
+    const double x = v->zx, y = v->zy;
+    v->zx = x * x - y * y + v->cx;
+    v->zy = 2.0 * x * y + v->cy;
 }
 
 }  // namespace

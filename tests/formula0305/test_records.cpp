@@ -139,6 +139,13 @@ TEST_P(DatedLibrary, RecordZeroIsTheQuadraticMapAndNeverWritesC) {
     EXPECT_EQ(2 * zx * zy + cy, s.zy);
     EXPECT_EQ(cx, s.cx);
     EXPECT_EQ(cy, s.cy);
+
+    // Where zx*zy is subnormal, 2*zx*zy keeps a bit that zx*zy + zy*zx loses.
+    const double sx = 1.1343642441124011e-160, sy = 1.8474337369372327e-162;
+    ASSERT_NE(2 * sx * sy, sx * sy + sy * sx);
+    s = makeState({sx, sy}, {0.0, 0.0}, 1);
+    lib.entry(0).Iterate(&s);
+    EXPECT_EQ(2 * sx * sy, s.zy);
 }
 
 // Every record: its start in both modes, then one step from several z,

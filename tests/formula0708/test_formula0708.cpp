@@ -133,6 +133,12 @@ TEST_P(Formula0708, RecordZeroIsTheQuadraticMap) {
     C z = d.step(0);
     EXPECT_EQ(0.5 * 0.5 - 1.5 * 1.5 + 0.25, z.re);
     EXPECT_EQ(2 * 0.5 * -1.5 + 0.75, z.im);
+
+    // Where zx*zy is subnormal, 2*zx*zy keeps a bit that zx*zy + zy*zx loses.
+    const double sx = 1.1343642441124011e-160, sy = 1.8474337369372327e-162;
+    ASSERT_NE(2 * sx * sy, sx * sy + sy * sx);
+    d.start(0, true, {sx, sy}, {0.0, 0.0});
+    EXPECT_EQ(2 * sx * sy, d.step(0).im);
 }
 
 // Every record from the starts of a Mandelbrot picture, then one step from the

@@ -148,6 +148,13 @@ TEST_F(Formula0910, RecordZeroSquaresAndAddsC) {
         step(*lib, 0, d);
         expectZ({zx * zx - zy * zy + cx, 2 * zx * zy + cy}, d.z(), "z*z + c");
         expectZ({cx, cy}, d.c(), "c is never written");
+
+        // Where zx*zy is subnormal, 2*zx*zy keeps a bit that zx*zy + zy*zx loses.
+        const double sx = 1.1343642441124011e-160, sy = 1.8474337369372327e-162;
+        ASSERT_NE(2 * sx * sy, sx * sy + sy * sx);
+        d.set({sx, sy}, {0.0, 0.0}, 1);
+        step(*lib, 0, d);
+        EXPECT_EQ(2 * sx * sy, d.z().im);
     }
 }
 

@@ -11,7 +11,7 @@
 // z of the step is the copy as the helper left it.
 #pragma once
 
-#include "formula_state.h"
+#include "dated_series.h"
 
 namespace {
 
@@ -39,10 +39,7 @@ inline Cplx three_fifths_negated(Cplx p) { return -(real(3.0) * p) / real(5.0); 
 inline Cplx four_fifths(Cplx p) { return (real(4.0) * p) / real(5.0); }
 
 // z := z*z + c (record 0 and the test records 14, 16 to 19).
-inline void quadratic(IterState* v) {
-    begin_step(v);
-    set_z(v, z * z + c);
-}
+inline void quadratic(IterState* v) { dated_quadratic_step(v); }
 
 void sine_newton_00_iterate(IterState* v) { quadratic(v); }
 
