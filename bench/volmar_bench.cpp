@@ -13,7 +13,8 @@
 //       step, the result stores and the event pump after each row,
 // and, when the program fractalnow is installed (bench/install_peer.sh), the
 // same points, size and iteration limit rendered by `fractalnow -j 1 -i 1 -l
-// double` as a speed peer (first pair only).
+// double` as a speed peer (first pair only), whole and less its run at
+// Maxit 1, with the engine less its own run at Maxit 1 beside it.
 //
 // Iterations are counted as calls of the formula step, from the count that the
 // engine hands back per pixel; the peer's rate uses the count of our own
@@ -556,8 +557,24 @@ int main(int argc, char** argv) {
                     std::printf("  fractalnow -j 1 -i 1 -l double, %d x %d (the same points, turned):\n", o.height,
                                 o.width);
                     printRow("(p) fractalnow, whole command", p.seconds, engineSteps);
-                    if (p.fixedSeconds >= 0 && p.fixedSeconds < p.seconds)
+                    if (p.fixedSeconds >= 0 && p.fixedSeconds < p.seconds) {
                         printRow("(p') less its run at Maxit 1", p.seconds - p.fixedSeconds, engineSteps);
+                        // The same subtraction for the engine: what is left is
+                        // the iteration itself, without the work of a pixel.
+                        const int32_t maxit = rec.Maxit;
+                        rec.Maxit = 1;
+                        double fixedBest = -1.0;
+                        for (int r = 0; r < o.reps; ++r) {
+                            const double f = enginePicture(*doc).seconds;
+                            if (fixedBest < 0 || f < fixedBest) fixedBest = f;
+                        }
+                        rec.Maxit = maxit;
+                        if (fixedBest < engineBest) {
+                            printRow("(b') engine less its run at Maxit 1", engineBest - fixedBest, engineSteps);
+                            std::printf("  b'/p' = %.3f (ratio of rates)\n",
+                                        (p.seconds - p.fixedSeconds) / (engineBest - fixedBest));
+                        }
+                    }
                     std::printf("  c/p = %.3f, b/p = %.3f; the peer's own pixel grid takes %ld iterations "
                                 "(%+.2f%% of ours)\n",
                                 p.seconds / loopBest, p.seconds / engineBest, grid,
