@@ -115,6 +115,9 @@ public:
     void processEvents() override { QCoreApplication::processEvents(); }
 };
 
+// A part of a pixel point as the engine starts from it: tiny parts lifted.
+inline double lifted(double part) { return std::fabs(part) < 1e-24 ? 0.01 : part; }
+
 // The engine's Mandelbrot escape loop for z := z*z + c, written inline: the
 // pixel points of the render loop, the lift of tiny parts, the exchange of
 // real and imaginary parts, and the same tests. Returns the formula calls.
@@ -124,9 +127,7 @@ long inlinePicture(const FractalParams& rec, double xmin, double ymin, double st
     long steps = 0;
     for (int row = 0; row < rec.imageHeight; ++row) {
         for (int col = 0; col < rec.imageWidth; ++col) {
-            double px = col * stepX + xmin, py = row * stepY + ymin;
-            if (std::fabs(px) < 1e-24) px = 0.01;
-            if (std::fabs(py) < 1e-24) py = 0.01;
+            const double px = lifted(col * stepX + xmin), py = lifted(row * stepY + ymin);
             const double cre = py, cim = px;
             double zx = cre, zy = cim;
             for (int k = 0; k < maxit + 1; ++k) {
@@ -172,9 +173,7 @@ long floorPicture(const FractalParams& rec, double xmin, double ymin, double ste
     long steps = 0;
     for (int row = 0; row < rec.imageHeight; ++row) {
         for (int col = 0; col < rec.imageWidth; ++col) {
-            double px = col * stepX + xmin, py = row * stepY + ymin;
-            if (std::fabs(px) < 1e-24) px = 0.01;
-            if (std::fabs(py) < 1e-24) py = 0.01;
+            const double px = lifted(col * stepX + xmin), py = lifted(row * stepY + ymin);
             s.cx = s.zx = py;
             s.cy = s.zy = px;
             s.done = 0;

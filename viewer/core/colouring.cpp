@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app_title.h"
+#include "picture.h"
 
 namespace volmar::viewer {
 
@@ -138,19 +139,8 @@ void setPicturePixel(QImage& picture, int x, int y, uint32_t colour) {
     case QImage::Format_Indexed8: {
         // A palette picture (after "Convert To 256 Color" or read from a file)
         // takes the nearest palette entry, the first of equals.
-        const int entries = picture.colorCount();
-        int best = 0;
-        long bestDistance = -1;
-        for (int i = 0; i < entries && bestDistance != 0; ++i) {
-            const QRgb c = picture.color(i);
-            const long dr = qRed(c) - r, dg = qGreen(c) - g, db = qBlue(c) - b;
-            const long distance = dr * dr + dg * dg + db * db;
-            if (bestDistance < 0 || distance < bestDistance) {
-                best = i;
-                bestDistance = distance;
-            }
-        }
-        if (entries > 0) picture.scanLine(y)[x] = static_cast<uchar>(best);
+        if (picture.colorCount() > 0)
+            picture.scanLine(y)[x] = static_cast<uchar>(imaging::nearestPaletteEntry(picture.colorTable(), r, g, b));
         break;
     }
     default:

@@ -126,18 +126,10 @@ RenderResult FractalDocument::UpdateFractal() {
     PixelColour pixel;
     for (int y = 0; y < height && abortFlag == 0; ++y) {
         row.begin(picture, y);
+        currentRow = y;
         for (int x = 0; x < width && abortFlag == 0; ++x) {
-            currentRow = y;
             rec.iterationCount = 0;
-            rec.zx = x * stepX + planeXMin;
-            rec.zy = y * stepY + planeYMin;
-            if (rec.juliaMode == 0) {
-                rec.cx = rec.zx;
-                rec.cy = rec.zy;
-            } else if (rec.juliaFixed == 0) {
-                rec.cx = rec.JuliaX;
-                rec.cy = rec.JuliaY;
-            }
+            setPixelPoint(x, y);
             if (abortFlag == 0) {
                 try {
                     DLL_DrawMandel(&rec, entries);
@@ -211,15 +203,7 @@ bool FractalDocument::ApplyColors() {
                 const size_t i = storeIndex(x, y);
                 rec.renderX = storedRenderX[i];
                 rec.renderY = storedRenderY[i];
-                rec.zx = x * stepX + planeXMin;
-                rec.zy = y * stepY + planeYMin;
-                if (rec.juliaMode == 0) {
-                    rec.cx = rec.zx;
-                    rec.cy = rec.zy;
-                } else if (rec.juliaFixed == 0) {
-                    rec.cx = rec.JuliaX;
-                    rec.cy = rec.JuliaY;
-                }
+                setPixelPoint(x, y);
                 rec.fdimX = storedFdimX[i];
                 rec.fdimY = storedFdimY[i];
                 const bool coloured = ColourStep(rec, colour, pixel);

@@ -108,6 +108,18 @@ private:
     bool destroyed_ = false;
     void setPlaneFromRecord();
     void reportFault();
+    // The record's z (and c, unless a Julia constant holds it) for pixel (x, y).
+    void setPixelPoint(int x, int y) {
+        rec.zx = x * stepX + planeXMin;
+        rec.zy = y * stepY + planeYMin;
+        if (rec.juliaMode == 0) {
+            rec.cx = rec.zx;
+            rec.cy = rec.zy;
+        } else if (rec.juliaFixed == 0) {
+            rec.cx = rec.JuliaX;
+            rec.cy = rec.JuliaY;
+        }
+    }
 };
 
 // The message for a picture that cannot be made, or an empty string.

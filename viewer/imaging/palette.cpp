@@ -118,18 +118,7 @@ public:
         c &= 0xffffffu;
         const size_t slot = (c * 2654435761u) >> 20;  // 12 bits
         if (keys_[slot] == c) return values_[slot];
-        int best = 0;
-        long bestD = -1;
-        for (int i = 0; i < palette_.size(); ++i) {
-            const long dr = qRed(palette_[i]) - qRed(c), dg = qGreen(palette_[i]) - qGreen(c),
-                       db = qBlue(palette_[i]) - qBlue(c);
-            const long d = dr * dr + dg * dg + db * db;
-            if (bestD < 0 || d < bestD) {
-                bestD = d;
-                best = i;
-                if (d == 0) break;
-            }
-        }
+        const int best = nearestPaletteEntry(palette_, qRed(c), qGreen(c), qBlue(c));
         keys_[slot] = c;
         values_[slot] = uint8_t(best);
         return best;

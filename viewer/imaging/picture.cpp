@@ -123,13 +123,11 @@ Colour Picture::paletteColour(int i) const {
     return colourFromRgb(image_.colorTable().at(i));
 }
 
-int Picture::nearestIndex(Colour c) const {
-    const QList<QRgb> table = image_.colorTable();
+int nearestPaletteEntry(const QList<QRgb>& palette, int red, int green, int blue) {
     int best = 0;
     long bestDistance = -1;
-    for (int i = 0; i < table.size(); ++i) {
-        const long dr = qRed(table[i]) - redOf(c), dg = qGreen(table[i]) - greenOf(c),
-                   db = qBlue(table[i]) - blueOf(c);
+    for (int i = 0; i < palette.size(); ++i) {
+        const long dr = qRed(palette[i]) - red, dg = qGreen(palette[i]) - green, db = qBlue(palette[i]) - blue;
         const long d = dr * dr + dg * dg + db * db;
         if (bestDistance < 0 || d < bestDistance) {
             best = i;
@@ -138,6 +136,10 @@ int Picture::nearestIndex(Colour c) const {
         }
     }
     return best;
+}
+
+int Picture::nearestIndex(Colour c) const {
+    return nearestPaletteEntry(image_.colorTable(), redOf(c), greenOf(c), blueOf(c));
 }
 
 bool Picture::hasGrayPalette() const {

@@ -15,6 +15,10 @@
 
 namespace volmar::imaging {
 
+// The palette entry nearest to a colour by squared RGB distance, the first of
+// equals (0 for an empty palette).
+int nearestPaletteEntry(const QList<QRgb>& palette, int red, int green, int blue);
+
 using Colour = uint32_t;
 
 constexpr Colour makeColour(int r, int g, int b) {

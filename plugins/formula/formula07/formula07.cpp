@@ -90,7 +90,7 @@ void formula07_20_pixel_init(IterState*) {}
 }  // namespace
 
 VOLMAR_PLUGIN_INFO(21) = {
-    {formula07_image_init, formula07_00_pixel_init, sine_newton_00_iterate, kText00, kNote00},
+    {formula07_image_init, formula07_00_pixel_init, sine_newton_00_iterate, kDatedQuadraticText, kDatedQuadraticNote},
     {formula07_image_init, formula07_01_pixel_init, sine_newton_01_iterate, kText01, kNote},
     {formula07_image_init, formula07_02_pixel_init, sine_newton_02_iterate, kText02, kNote},
     {formula07_image_init, formula07_03_pixel_init, sine_newton_03_iterate, kText03, kNote},

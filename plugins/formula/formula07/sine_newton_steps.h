@@ -5,18 +5,18 @@
 // this header once, after defining VOLMAR_HELPER_CLAMP, so that the steps use
 // the including library's working variables and helpers.
 //
-// A step reads z and c from the state into the working copies, forms the
-// named powers z2..z5 from the copy, then calls its helper, which may clamp
-// the copy in place: the named powers keep the true value while every other
-// z of the step is the copy as the helper left it.
+// A step with a helper reads z and c from the state into the working copies,
+// forms the named powers z2..z5 from the copy, then calls the helper, which
+// may clamp the copy in place: the named powers keep the true value while
+// every other z of the step is the copy as the helper left it.
 #pragma once
 
 #include "dated_series.h"
 
 namespace {
 
-// Description texts, the same in both libraries.
-constexpr char kText00[] = "z^2+c ";
+// Description texts, the same in both libraries (record 0's are the dated
+// series' own).
 constexpr char kText01[] = "init z = -(3*z)/5; z = z-(z*z4+z4*c-zsin)/(5*z4+4*z3*c-zcos); ";
 constexpr char kText02[] = "init z = 1; v->z = z - ((z4-1)/(4*z3))+v->c; [Welmacott Nova] ";
 constexpr char kText03[] = "init z = -(3*z)/5; z = z-(z*z4+z4*c-zsin-z)/(5*z4+4*z3*c - zcos - z); ";
@@ -31,17 +31,15 @@ constexpr char kText11[] = "init z = 1; init t = z;  z = z-(z2-zcos*t)/(2*z-zsin
 constexpr char kText12[] = "init z = 1; init t = z;  z = z-(zcos*t-z3)/(zsin-2*z2)+c; ";
 constexpr char kText13[] = "init z=sin(z); init t=z; z = z-(z2-t*zcos)/(2*z-zsin); ";
 constexpr char kTextTest[] = "test ";
-constexpr char kNote00[] = "2nd order Mandelbrot ";
 constexpr char kNote[] = " ";
 
 // Start values shared by the two libraries' start routines.
 inline Cplx three_fifths_negated(Cplx p) { return -(real(3.0) * p) / real(5.0); }
 inline Cplx four_fifths(Cplx p) { return (real(4.0) * p) / real(5.0); }
 
-// z := z*z + c (record 0 and the test records 14, 16 to 19).
-inline void quadratic(IterState* v) { dated_quadratic_step(v); }
+// Record 0 and the test records 14, 16 to 19: z := z*z + c.
 
-void sine_newton_00_iterate(IterState* v) { quadratic(v); }
+void sine_newton_00_iterate(IterState* v) { dated_quadratic_step(v); }
 
 void sine_newton_01_iterate(IterState* v) {
     begin_step(v);
@@ -142,12 +140,12 @@ void sine_newton_13_iterate(IterState* v) {
     set_z(v, z - (z2 - t * zcos) / (real(2.0) * z - zsin) - c);
 }
 
-void sine_newton_14_iterate(IterState* v) { quadratic(v); }
+void sine_newton_14_iterate(IterState* v) { dated_quadratic_step(v); }
 void sine_newton_15_iterate(IterState*) {}
-void sine_newton_16_iterate(IterState* v) { quadratic(v); }
-void sine_newton_17_iterate(IterState* v) { quadratic(v); }
-void sine_newton_18_iterate(IterState* v) { quadratic(v); }
-void sine_newton_19_iterate(IterState* v) { quadratic(v); }
+void sine_newton_16_iterate(IterState* v) { dated_quadratic_step(v); }
+void sine_newton_17_iterate(IterState* v) { dated_quadratic_step(v); }
+void sine_newton_18_iterate(IterState* v) { dated_quadratic_step(v); }
+void sine_newton_19_iterate(IterState* v) { dated_quadratic_step(v); }
 
 // The powers here are written z^k: they are formed from the copy after the
 // exponential has clamped it.

@@ -58,7 +58,7 @@ void formula08_20_pixel_init(IterState*) {}
 }  // namespace
 
 VOLMAR_PLUGIN_INFO(21) = {
-    {formula08_image_init, formula08_00_pixel_init, sine_newton_00_iterate, kText00, kNote00},
+    {formula08_image_init, formula08_00_pixel_init, sine_newton_00_iterate, kDatedQuadraticText, kDatedQuadraticNote},
     {formula08_image_init, formula08_01_pixel_init, sine_newton_01_iterate, kText01, kNote},
     {formula08_image_init, formula08_02_pixel_init, sine_newton_02_iterate, kText02, kNote},
     {formula08_image_init, formula08_03_pixel_init, sine_newton_03_iterate, kText03, kNote},
