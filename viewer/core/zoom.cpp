@@ -29,6 +29,20 @@ QString withSeparator(const char* prefix, double value, int decimals, const QLoc
     return QString::fromStdString(prefix + formatFixed(value, decimals, decimalSeparator(locale)));
 }
 
+// The selected rectangle of `rec` as the view of `target` (the same record or
+// another one).
+void viewSelection(FractalParams& target, const FractalParams& rec) {
+    const double x1 = rec.zoomX1, x2 = rec.zoomX2, y1 = rec.zoomY1, y2 = rec.zoomY2;
+    const double magnification = rec.newMagnification;
+    target.xmin = x1;
+    target.xmax = x2;
+    target.ymin = y1;
+    target.ymax = y2;
+    target.xcenter = target.xmin + (target.xmax - target.xmin) * 0.5;
+    target.ycenter = target.ymin + (target.ymax - target.ymin) * 0.5;
+    target.magnification = magnification;
+}
+
 }  // namespace
 
 PlaneEdges planeEdgesOf(const FractalParams& rec) { return {rec.xmin, rec.ymin, rec.xmax, rec.ymax}; }
@@ -103,13 +117,7 @@ ZoomStatus checkZoom(const FractalParams& rec, bool hasSelection) {
 
 ZoomStatus zoomInPlace(FractalParams& rec) {
     if (!hasExtent(rec)) return ZoomStatus::NoExtent;
-    rec.xmin = rec.zoomX1;
-    rec.xmax = rec.zoomX2;
-    rec.ymin = rec.zoomY1;
-    rec.ymax = rec.zoomY2;
-    rec.xcenter = rec.xmin + (rec.xmax - rec.xmin) * 0.5;
-    rec.ycenter = rec.ymin + (rec.ymax - rec.ymin) * 0.5;
-    rec.magnification = rec.newMagnification;
+    viewSelection(rec, rec);
     return ZoomStatus::Ready;
 }
 
@@ -137,13 +145,7 @@ ZoomHandOver& programZoomHandOver() {
 ZoomStatus fillZoomHandOver(ZoomHandOver& handOver, const FractalParams& rec) {
     if (!hasExtent(rec)) return ZoomStatus::NoExtent;
     FractalParams& h = handOver.rec;
-    h.xmin = rec.zoomX1;
-    h.xmax = rec.zoomX2;
-    h.ymin = rec.zoomY1;
-    h.ymax = rec.zoomY2;
-    h.xcenter = h.xmin + (h.xmax - h.xmin) * 0.5;
-    h.ycenter = h.ymin + (h.ymax - h.ymin) * 0.5;
-    h.magnification = rec.newMagnification;
+    viewSelection(h, rec);
 
     h.RedStep = rec.RedStep;
     h.GrnStep = rec.GrnStep;
