@@ -4,7 +4,6 @@
 // traps, and whole small pictures of every record.
 #include <cmath>
 #include <filesystem>
-#include <limits>
 
 #include "split_fixture.h"
 
@@ -38,7 +37,26 @@ protected:
         for (const ShownMessage& m : ScriptedPlatform::messages)
             ADD_FAILURE() << "message \"" << m.text << "\", caption \"" << m.caption << "\"";
     }
+    // The engine's one report of a faulted picture, and nothing else.
+    void expectOneFaultReport() {
+        ASSERT_EQ(1u, ScriptedPlatform::messages.size());
+        EXPECT_EQ("exception", ScriptedPlatform::messages[0].text);
+        EXPECT_EQ("floating point failure", ScriptedPlatform::messages[0].caption);
+    }
+    // draw() leaves these in the record; a faulted pixel keeps them.
+    void expectKept() {
+        EXPECT_EQ(-99, rec.iterationCount);
+        EXPECT_EQ(-99.0, rec.renderX);
+        EXPECT_EQ(-99.0, rec.renderY);
+        EXPECT_EQ(-99.0, rec.fdimX);
+        EXPECT_EQ(-99.0, rec.fdimY);
+    }
 };
+
+// Continuous potential and log(log): their finishes take logarithms of z.
+bool smoothRecord(const char* file, int record) {
+    return std::string(file) != "render07.rll" && (record == 9 || record == 10);
+}
 
 // z := z*z + c with c = (0.25, 0.5) (the pixel (0.5, 0.25), exchanged by the
 // engine), Maxit 3. By hand, exactly in binary:
@@ -125,19 +143,28 @@ TEST_F(SplitEngine, PotentialAndLogLogAtAnEscape) {
     expectNoMessages();
 }
 
-// An inside pixel at Maxit 1500: 2^1501 lies beyond the double range, so the
-// potential is log(0.3125) / inf = -0.0, and log(log(0.3125)) is NaN; neither
-// is a fault.
-TEST_F(SplitEngine, PotentialAtALargeCountIsNoFault) {
+// An inside pixel at Maxit 1500: 2^1501 lies beyond the double range (the
+// potential's overflow), and log(log(0.3125)) takes the logarithm of a
+// negative value. Both are faults: one report per picture, and the record
+// keeps what it held.
+TEST_F(SplitEngine, SmoothFinishesOutsideTheirDomainAreFaults) {
     setOrbit({{0.5, 0.25}});
     for (const char* file : {"render10.rll", "render11.rll"}) {
-        runScripted({file, 9, 1501, 0.0, 0.0, 0.5, 0.25}, 0.5, 0.5, 0, 1500);
-        EXPECT_TRUE(std::signbit(rec.renderX));
-        bindScripted(file, 10, 0, 1500);
-        draw(0.5, 0.5);
-        EXPECT_EQ(1501, rec.iterationCount);
-        EXPECT_TRUE(std::isnan(rec.renderX));
+        for (int record : {9, 10}) {
+            SCOPED_TRACE(std::string(file) + " record " + std::to_string(record));
+            bindScripted(file, record, 0, 1500);
+            ScriptedPlatform::messages.clear();
+            for (int pixel = 0; pixel < 3; ++pixel) {
+                draw(0.5, 0.5);
+                expectKept();
+            }
+            expectOneFaultReport();
+        }
     }
+    // The same records at Maxit 20 and an escape are no fault.
+    ScriptedPlatform::messages.clear();
+    setOrbit({{0.5, 0.5}, {1.0, 0.5}, {1.0, 1.0}, {4.0, 0.0}});
+    runScripted({"render11.rll", 9, 3, std::log(16.0) / 8.0, std::log(16.0) / 8.0, 4.0, 0.0}, 0.5, 0.5);
     expectNoMessages();
 }
 
@@ -167,9 +194,10 @@ TEST_F(SplitEngine, Render10Record0AtTheLimitAndAtMaxitZero) {
 }
 
 // Zero parts in z and a formula that sets c to (0, 0): the criteria divide by
-// zero. Under the engine's traps no record raises a fault; a side whose
-// quotient is infinite or NaN has no hit. The orbit escapes (|z|^2 < 1e-24)
-// after step 4.
+// zero. Under the engine's traps no stalk or trap record raises a fault; a side
+// whose quotient is infinite or NaN has no hit. The orbit escapes
+// (|z|^2 < 1e-24) after step 4 at z = (0, 0), whose logarithm (-inf, a
+// division by zero) is a fault of continuous potential and log(log).
 TEST_F(SplitEngine, ZeroDivisorsAreMissesNotFaults) {
     setOrbit({{0.5, 0.0}, {0.0, 0.5}, {0.5, 0.0}, {0.7, 0.0}, {0.0, 0.0}});
     setC(0.0, 0.0);
@@ -179,11 +207,18 @@ TEST_F(SplitEngine, ZeroDivisorsAreMissesNotFaults) {
         for (int r = 0; r < lib.total(); ++r) {
             SCOPED_TRACE(std::string(file) + " record " + std::to_string(r));
             bindScripted(file, r);
+            ScriptedPlatform::messages.clear();
             draw(0.5, 0.5);
-            EXPECT_TRUE(rec.iterationCount == 3 || rec.iterationCount == 4) << rec.iterationCount;
+            if (smoothRecord(file, r)) {
+                expectKept();
+                expectOneFaultReport();
+            } else {
+                EXPECT_TRUE(rec.iterationCount == 3 || rec.iterationCount == 4) << rec.iterationCount;
+                expectNoMessages();
+            }
         }
     }
-    expectNoMessages();
+    ScriptedPlatform::messages.clear();
 
     // render07 record 2 at step 2, z = (0.5, 0): x = 0.5 / 0 misses,
     // y = 0 / 0.5 hits with closeness 1.
@@ -191,18 +226,13 @@ TEST_F(SplitEngine, ZeroDivisorsAreMissesNotFaults) {
     // render10 record 4 counts the y hits at steps 2 and 3 (1, then
     // 1 * 0.2 + 1); 0 / 0 at step 4 is no hit.
     runScripted({"render10.rll", 4, 4, 0.0, 1.2, 0.0, 0.0}, 0.5, 0.5);
-    // The logarithms at the final z = (0, 0): log 0 = -inf, log(log 0) NaN.
-    bindScripted("render10.rll", 9);
-    draw(0.5, 0.5);
-    EXPECT_EQ(-std::numeric_limits<double>::infinity(), rec.renderX);
-    bindScripted("render10.rll", 10);
-    draw(0.5, 0.5);
-    EXPECT_TRUE(std::isnan(rec.renderX));
     expectNoMessages();
 }
 
 // A 16 x 12 Mandelbrot and Warped M picture of every record of the three
-// libraries with the quadratic map, Maxit 50: no fault, counts in range.
+// libraries with the quadratic map, Maxit 50: counts in range, and no fault
+// but where log(log) meets a z inside the unit circle (one report a picture,
+// the pixel kept).
 TEST_F(SplitEngine, WholePicturesOfEveryRecord) {
     std::string formula = binPath("formula03.fll");
     if (!std::filesystem::exists(formula)) formula = testPluginPath("test_formula.fll");
@@ -213,17 +243,27 @@ TEST_F(SplitEngine, WholePicturesOfEveryRecord) {
             for (int mode : {0, 2}) {
                 SCOPED_TRACE(std::string(file) + " record " + std::to_string(r) + " mode " + std::to_string(mode));
                 bind(formula, 0, binPath(file), r, mode, 50);
+                ScriptedPlatform::messages.clear();
+                int kept = 0;
                 for (int row = 0; row < 12; ++row) {
                     for (int col = 0; col < 16; ++col) {
                         draw(-2.0 + 3.0 * col / 15.0, -1.2 + 2.4 * row / 11.0);
+                        if (rec.iterationCount == -99 && smoothRecord(file, r)) {
+                            ++kept;
+                            continue;
+                        }
                         ASSERT_GE(rec.iterationCount, 0);
                         ASSERT_LE(rec.iterationCount, 51);
+                        ASSERT_TRUE(std::isfinite(rec.renderX) && std::isfinite(rec.renderY));
                     }
                 }
+                if (kept > 0)
+                    expectOneFaultReport();
+                else
+                    expectNoMessages();
             }
         }
     }
-    expectNoMessages();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The methods of render07, render10 and render11 called directly: what a step
-// at a hand-chosen z gives, the guard, first and last hits, the finishes, and
-// the quiet handling of zero divisors and of the logarithms.
+// at a hand-chosen z gives, the guard, first and last hits, the finishes, the
+// quiet handling of zero divisors, and the flags of the logarithms.
 #include <cmath>
 #include <limits>
 
@@ -338,24 +338,30 @@ TEST_F(Render11, PotentialAndLogLogOnTheLastStepsZ) {
 }
 
 // A logarithm of 0 or of a negative value, and 2^iter past the double range,
-// pass their IEEE values on and leave no flag behind (that they raise no
-// fault under the engine's traps is shown in test_engine.cpp).
-TEST_F(Render10, LogarithmsOutsideTheirDomainAreQuiet) {
+// raise the processor's flag of that fault (the engine's fault watch turns it
+// into its report, test_engine.cpp); left untrapped, they give their IEEE values.
+TEST_F(Render10, LogarithmsOutsideTheirDomainRaiseTheirFlag) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     struct Case {
         const char* file;
         int record;
         double zx, zy;
         int count;
-        int kind;  // 0: NaN, -1: -inf, 2: +-0
+        int flag;
+        double value;  // of xtot
     } cases[] = {
-        {"render10.rll", 10, 0.5, 0.5, 7, 0},    // log(log(0.5)): log of a negative
-        {"render10.rll", 9, 0.0, 0.0, 7, -1},    // log(0)
-        {"render10.rll", 9, 0.5, 0.25, 2000, 2}, // log(0.3125) / 2^2000
-        {"render11.rll", 9, 0.0, 0.0, 0, -1},    // no step: z_last still (0, 0)
-        {"render11.rll", 10, 0.5, 0.5, 7, 0},
+        {"render10.rll", 10, 0.5, 0.5, 7, FE_INVALID, kNaN},     // log(log(0.5)): log of a negative
+        {"render10.rll", 10, 1.0, 0.0, 7, FE_DIVBYZERO, kInf},   // log(log(1)) = log(0) = -inf
+        {"render10.rll", 9, 0.0, 0.0, 7, FE_DIVBYZERO, -kInf},   // log(0)
+        {"render10.rll", 9, 0.5, 0.25, 2000, FE_OVERFLOW, 0.0},  // log(0.3125) / 2^2000
+        {"render11.rll", 9, 0.0, 0.0, 0, FE_DIVBYZERO, -kInf},   // no step: z_last still (0, 0)
+        {"render11.rll", 10, 0.5, 0.5, 7, FE_INVALID, kNaN},
+        {"render11.rll", 10, 0.0, 1.0, 7, FE_DIVBYZERO, kInf},   // log(log(sqrt(1)))
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " record " + std::to_string(c.record));
+        SCOPED_TRACE(std::string(c.file) + " record " + std::to_string(c.record) + " z (" + std::to_string(c.zx) +
+                     ", " + std::to_string(c.zy) + ") count " + std::to_string(c.count));
         PluginLibrary other(binPath(c.file));
         ASSERT_TRUE(other.loaded());
         const PluginEntry& e = other.entry(c.record);
@@ -370,14 +376,12 @@ TEST_F(Render10, LogarithmsOutsideTheirDomainAreQuiet) {
         st.iter = c.count;
         std::feclearexcept(FE_ALL_EXCEPT);
         st.PixelDone(&st);
-        EXPECT_EQ(0, std::fetestexcept(kTrapFlags));
-        if (c.kind == 0) {
+        EXPECT_NE(0, std::fetestexcept(c.flag));
+        std::feclearexcept(FE_ALL_EXCEPT);
+        if (std::isnan(c.value))
             EXPECT_TRUE(std::isnan(st.xtot)) << st.xtot;
-        } else if (c.kind == -1) {
-            EXPECT_EQ(-std::numeric_limits<double>::infinity(), st.xtot);
-        } else {
-            EXPECT_EQ(0.0, st.xtot);
-        }
+        else
+            EXPECT_EQ(c.value, st.xtot);
         EXPECT_EQ(c.count, st.xiter);
     }
 }
@@ -422,7 +426,9 @@ TEST_F(Render11, Record0GivesZeros) {
 
 // ---- Zero divisors: every record of the three libraries, at iteration 2,
 // with z and c parts of exactly 0. No flag that the engine traps is raised,
-// and a side whose criterion divides by zero has no hit.
+// and a side whose criterion divides by zero has no hit. (The finishes of
+// continuous potential and log(log) take logarithms, whose flags outside their
+// domain are the engine's to report: their steps alone are checked here.)
 
 TEST(SplitZeroDivisors, NoTrapFlagAndNoHitOnTheDividedSide) {
     const double points[][4] = {
@@ -454,6 +460,8 @@ TEST(SplitZeroDivisors, NoTrapFlagAndNoHitOnTheDividedSide) {
                     st.iter = k;
                     e.Iterate(&st);
                 }
+                EXPECT_EQ(0, std::fetestexcept(kTrapFlags));
+                if (std::string(file) != "render07.rll" && (r == 9 || r == 10)) continue;
                 st.iter = 3;
                 st.PixelDone(&st);
                 EXPECT_EQ(0, std::fetestexcept(kTrapFlags));

@@ -21,14 +21,15 @@
 //   abs(zx) + abs(zy), zx*zx + zy*zy) takes the IEEE value of the quotient
 //   (an infinity, or NaN for 0/0) without a trap, and so fails its test: that
 //   side of the step has no hit;
-// - the finishes of continuous potential and log(log) run with the traps held,
-//   so a logarithm of 0 or of a negative value, or 2^iter beyond the double
-//   range, passes its IEEE value (-inf, NaN, +inf) on to the results instead
-//   of a fault;
+// - the finishes of continuous potential and log(log) compute plainly, like
+//   every other step: a logarithm of 0 or of a negative value (log(log) of a
+//   z on or inside the unit circle, as pixels that stop at the iteration limit
+//   leave it), or 2^iter beyond the double range, raises its flag; the engine's
+//   fault watch turns it into its "exception" report and the record keeps its
+//   previous results, so no NaN or infinity reaches the viewer;
 // - render10's record 0 divides by maxit, taken as 1 when maxit is 0.
 #pragma once
 
-#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -59,18 +60,6 @@ inline double prod(double a, double b) {
     if ((std::isinf(a) && b == 0.0) || (a == 0.0 && std::isinf(b))) return kNaN;
     return a * b;
 }
-
-// The engine's traps held (and its status kept) while an object lives.
-class QuietFloat {
-public:
-    QuietFloat() { std::feholdexcept(&saved_); }
-    ~QuietFloat() { std::fesetenv(&saved_); }
-    QuietFloat(const QuietFloat&) = delete;
-    QuietFloat& operator=(const QuietFloat&) = delete;
-
-private:
-    std::fenv_t saved_;
-};
 
 // ---- Criteria ----
 
@@ -310,7 +299,6 @@ inline void set_smooth_results(IterState* v, double value, double xaux, double y
 
 template <Lib L>
 void potential_finish(IterState* v) {
-    QuietFloat quiet;
     const double px = L == Lib::render10 ? v->zx : v->zx_last;
     const double py = L == Lib::render10 ? v->zy : v->zy_last;
     const double value = std::log(px * px + py * py) / std::pow(2.0, static_cast<double>(v->iter));
@@ -319,7 +307,6 @@ void potential_finish(IterState* v) {
 
 template <Lib L>
 void loglog_finish(IterState* v) {
-    QuietFloat quiet;
     const double n = static_cast<double>(v->iter);
     if constexpr (L == Lib::render10) {
         const double value = 10.0 * (n - std::log(std::log(v->zx * v->zx + v->zy * v->zy)) / std::log(2.0));
