@@ -197,12 +197,12 @@ TEST_F(WindowTest, OpenNewFormulaFileCancelledStillDrawsWithoutAFormula) {
     EXPECT_STREQ("", child->rec().formulaFile);
     EXPECT_EQ(1, ScriptedPlatform::count("You must load a fll file"));
     EXPECT_EQ(1, ScriptedPlatform::count("Formula Load Error: GetProcAddress(Info)"));
-    // No pixel is computed: the weighted results of the last pixel are weighted
-    // again at every pixel until a channel leaves the integer range, which ends
-    // the draw with a message instead of a processor trap.
-    ASSERT_EQ(Results{RenderResult::Fault}, log.results);
-    EXPECT_EQ(1, ScriptedPlatform::count("Invalid floating point operation."));
-    EXPECT_EQ(3u, ScriptedPlatform::messages.size());
+    // No pixel is computed: the engine leaves the record's results as they
+    // were, and every pixel is coloured from them once (they are not weighted
+    // again from pixel to pixel), so the draw ends without a colour fault.
+    ASSERT_EQ(Results{RenderResult::Finished}, log.results);
+    EXPECT_EQ(0, ScriptedPlatform::count("Invalid floating point operation."));
+    EXPECT_EQ(2u, ScriptedPlatform::messages.size());
     EXPECT_FALSE(mainForm()->Abort->isEnabled());
     EXPECT_EQ(QStringLiteral("Volmar-1"), child->windowTitle());
 }

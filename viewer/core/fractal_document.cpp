@@ -121,6 +121,15 @@ RenderResult FractalDocument::UpdateFractal() {
     const bool store = storable(width, height);
     if (store) storesFilled = true;
 
+    // The engine's results of the pixel before. A pixel whose computation
+    // faults keeps the results the record holds (the engine skips its
+    // copy-out), but by then the colour step has replaced them with its
+    // weighted point, which every further such pixel would weight again until
+    // a channel leaves the integer range. So each engine call starts from the
+    // raw results of the pixel before, and a faulted pixel is coloured, and
+    // stored, as that pixel.
+    double lastX = rec.renderX, lastY = rec.renderY, lastFdimX = rec.fdimX, lastFdimY = rec.fdimY;
+
     bool faulted = false;
     PictureRow row;
     PixelColour pixel;
@@ -131,6 +140,10 @@ RenderResult FractalDocument::UpdateFractal() {
             rec.iterationCount = 0;
             setPixelPoint(x, y);
             if (abortFlag == 0) {
+                rec.renderX = lastX;
+                rec.renderY = lastY;
+                rec.fdimX = lastFdimX;
+                rec.fdimY = lastFdimY;
                 try {
                     DLL_DrawMandel(&rec, entries);
                 } catch (const std::exception& e) {
@@ -141,6 +154,10 @@ RenderResult FractalDocument::UpdateFractal() {
                 }
                 if (destroyed_) return RenderResult::Destroyed;  // went away while the engine showed a message
                 if (faulted) break;
+                lastX = rec.renderX;
+                lastY = rec.renderY;
+                lastFdimX = rec.fdimX;
+                lastFdimY = rec.fdimY;
             }
             if (store) {
                 const size_t i = storeIndex(x, y);
