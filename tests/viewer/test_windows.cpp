@@ -189,20 +189,20 @@ TEST_F(WindowTest, OpenNewRenderFileAsksOnlyForTheRenderFile) {
     EXPECT_TRUE(ScriptedPlatform::messages.empty());
 }
 
-TEST_F(WindowTest, OpenNewFormulaFileCancelledStillDrawsWithoutAFormula) {
+TEST_F(WindowTest, OpenNewFormulaFileCancelledEndsAfterTheEngineMessage) {
     TMDIChild* child = drawnWindow();
     ASSERT_NE(nullptr, child);
     RenderLog log(child);
+    const QImage before = child->doc->picture.copy();
     child->OpenNewFormulaFile1Click();  // no answer: cancelled
     EXPECT_STREQ("", child->rec().formulaFile);
     EXPECT_EQ(1, ScriptedPlatform::count("You must load a fll file"));
     EXPECT_EQ(1, ScriptedPlatform::count("Formula Load Error: GetProcAddress(Info)"));
-    // No pixel is computed: the weighted results of the last pixel are weighted
-    // again at every pixel until a channel leaves the integer range, which ends
-    // the draw with a message instead of a processor trap.
-    ASSERT_EQ(Results{RenderResult::Fault}, log.results);
-    EXPECT_EQ(1, ScriptedPlatform::count("Invalid floating point operation."));
-    EXPECT_EQ(3u, ScriptedPlatform::messages.size());
+    // Without a formula table no pixel can be computed: the draw ends after
+    // the engine's message and the window keeps its picture.
+    ASSERT_EQ(Results{RenderResult::Refused}, log.results);
+    EXPECT_EQ(2u, ScriptedPlatform::messages.size());
+    EXPECT_EQ(before, child->doc->picture);
     EXPECT_FALSE(mainForm()->Abort->isEnabled());
     EXPECT_EQ(QStringLiteral("Volmar-1"), child->windowTitle());
 }

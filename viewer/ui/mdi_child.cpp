@@ -378,10 +378,17 @@ void TMDIChild::UpdateFractal() {
     engineJob([this] { renderNow(); });
 }
 
-void TMDIChild::renderNow() {
+void TMDIChild::renderNow(const KeptPicture* kept) {
     QPointer<TMDIChild> self(this);
     const RenderResult result = doc->UpdateFractal();
     if (!self || result == RenderResult::Destroyed) return;
+    if (kept && (result == RenderResult::BadView || result == RenderResult::Refused)) {
+        // Nothing was drawn: the window keeps the picture it had.
+        doc->picture = kept->picture;
+        doc->rec.imageWidth = kept->width;
+        doc->rec.imageHeight = kept->height;
+        PGImage1->pictureChanged();
+    }
     emit rendered(result);
 }
 
@@ -392,6 +399,7 @@ void TMDIChild::TP01Click() {
 void TMDIChild::newPictureAndRender() {
     QPointer<TMDIChild> self(this);
     FractalParams& r = doc->rec;
+    const KeptPicture kept{doc->picture, r.imageWidth, r.imageHeight};
     int width = 0, height = 0;
     const bool sized = forms().XYSize && forms().XYSize->isVisible() && forms().XYSize->sizeFrom(width, height);
     if (sized) {
@@ -415,7 +423,7 @@ void TMDIChild::newPictureAndRender() {
         QCoreApplication::processEvents();
         if (!self) return;
     }
-    renderNow();
+    renderNow(&kept);
 }
 
 void TMDIChild::Draw1Click() {
