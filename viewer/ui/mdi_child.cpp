@@ -358,7 +358,7 @@ void TMDIChild::OpenNewFormulaFile1Click() {
         if (!self) return;
         if (forms().Form5 && forms().Form5->isVisible()) forms().Form5->UpdateListView(&doc->rec);
         doc->lastFormulaIndex = doc->rec.formulaIndex;
-        renderNow();
+        newPictureAndRender();
     });
 }
 
@@ -370,7 +370,7 @@ void TMDIChild::OpenNewRenderFile1Click() {
         main_->InitializeMainDLL(&doc->rec, doc->entries);
         if (!self) return;
         if (forms().Form5 && forms().Form5->isVisible()) forms().Form5->UpdateListView(&doc->rec);
-        renderNow();
+        newPictureAndRender();
     });
 }
 
