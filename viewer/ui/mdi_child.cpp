@@ -102,6 +102,7 @@ TMDIChild::~TMDIChild() {
     Timer1.stop();
     Timer2.stop();
     if (deferred_) QApplication::restoreOverrideCursor();
+    for (; deferredCursorSteps_ > 0; --deferredCursorSteps_) ShowCursor(false);
     doc->detach();
     if (forms().Form5) forms().Form5->forgetRecord(&doc->rec);
 }
@@ -262,6 +263,8 @@ void TMDIChild::runCommand(const QString& word) {
         deferred_ = false;
         QApplication::restoreOverrideCursor();
     }
+    // The deferral raised the cursor's display count; the command has run.
+    for (; deferredCursorSteps_ > 0; --deferredCursorSteps_) ShowCursor(false);
     doc->lastFormulaIndex = doc->rec.formulaIndex;
     emit commandDone(word);
 }
@@ -270,6 +273,7 @@ void TMDIChild::deferCommand(const QString& word) {
     PGImage1->setActionMode(PictureView::amNone);
     PGImage1->setPictureCursor(QCursor(Qt::WaitCursor));
     ShowCursor(true);
+    ++deferredCursorSteps_;
     if (!deferred_) QApplication::setOverrideCursor(Qt::WaitCursor);
     deferred_ = true;
     Timer1.start();

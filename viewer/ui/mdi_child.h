@@ -251,6 +251,7 @@ private:
     TMainForm* main_;
     bool closing_ = false;
     bool deferred_ = false;
+    int deferredCursorSteps_ = 0;  // display-count steps raised by deferred commands not yet run
     FilterDialog* filterDialogs_[13] = {};  // one for each FilterKind, made when first used
     qint64 lastProgressDisplay_ = 0;
     std::optional<SelectionRect> reshaped_;
