@@ -310,6 +310,8 @@ void TMDIChild::paramCommand() {
     r.imageHeight = kNewHeight;
     if (doc->makePicture(r.imageWidth, r.imageHeight)) PGImage1->pictureChanged();
     if (doc->goFlag != 0) {
+        // The render takes a shown Parameters window's values: let it show the file's.
+        if (forms().Form4 && forms().Form4->isVisible()) forms().Form4->fillFrom(r);
         main_->InitializeMainDLL(&r, doc->entries);
         if (!self) return;
         newPictureAndRender();
