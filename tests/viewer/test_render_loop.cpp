@@ -298,7 +298,7 @@ TEST_F(RenderLoopTest, MissingEngineLibrary) {
 
     // A draw through unbound slots: the set-up counts as failed, no pixel is computed.
     ASSERT_TRUE(d.makePicture(10, 10));
-    EXPECT_EQ(RenderResult::Finished, d.UpdateFractal());
+    EXPECT_EQ(RenderResult::Refused, d.UpdateFractal());
     EXPECT_EQ(1, ScriptedPlatform::count("error with init_image"));
     EXPECT_TRUE(rowBlack(d.picture, 5));
 }

@@ -189,20 +189,20 @@ TEST_F(WindowTest, OpenNewRenderFileAsksOnlyForTheRenderFile) {
     EXPECT_TRUE(ScriptedPlatform::messages.empty());
 }
 
-TEST_F(WindowTest, OpenNewFormulaFileCancelledStillDrawsWithoutAFormula) {
+TEST_F(WindowTest, OpenNewFormulaFileCancelledEndsAfterTheEngineMessage) {
     TMDIChild* child = drawnWindow();
     ASSERT_NE(nullptr, child);
     RenderLog log(child);
+    const QImage before = child->doc->picture.copy();
     child->OpenNewFormulaFile1Click();  // no answer: cancelled
     EXPECT_STREQ("", child->rec().formulaFile);
     EXPECT_EQ(1, ScriptedPlatform::count("You must load a fll file"));
     EXPECT_EQ(1, ScriptedPlatform::count("Formula Load Error: GetProcAddress(Info)"));
-    // No pixel is computed: the engine leaves the record's results as they
-    // were, and every pixel is coloured from them once (they are not weighted
-    // again from pixel to pixel), so the draw ends without a colour fault.
-    ASSERT_EQ(Results{RenderResult::Finished}, log.results);
-    EXPECT_EQ(0, ScriptedPlatform::count("Invalid floating point operation."));
+    // Without a formula table no pixel can be computed: the draw ends after
+    // the engine's message and the window keeps its picture.
+    ASSERT_EQ(Results{RenderResult::Refused}, log.results);
     EXPECT_EQ(2u, ScriptedPlatform::messages.size());
+    EXPECT_EQ(before, child->doc->picture);
     EXPECT_FALSE(mainForm()->Abort->isEnabled());
     EXPECT_EQ(QStringLiteral("Volmar-1"), child->windowTitle());
 }

@@ -61,6 +61,12 @@ bool InitializeMainDLL(FractalParams* rec, EngineSlots& entries) {
     return true;
 }
 
+bool engineRefusesPicture(const FractalParams& rec) {
+    const auto outside = [](int32_t index, int32_t total) { return index < 0 || index >= total; };
+    return rec.Maxit > kIterationLimit || !rec.formulaModule || !rec.renderModule ||
+           outside(rec.formulaIndex, rec.formulaTotal) || outside(rec.renderIndex, rec.renderTotal);
+}
+
 int32_t DLL_Volmar_Init_Image(FractalParams* rec, const EngineSlots& entries) {
     const int32_t result = entries.Init_Image ? entries.Init_Image(rec) : 0;
     if (result == 0) showMessage(QStringLiteral("error with init_image"));

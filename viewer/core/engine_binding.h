@@ -43,6 +43,12 @@ public:
 // were) or when the engine is in use (nothing done; callers wait for it).
 bool InitializeMainDLL(FractalParams* rec, EngineSlots& entries);
 
+// True when the engine will refuse every pixel of a picture of this record:
+// Maximum Iterations above its limit, no formula or render plug-in loaded, or
+// a formula or render entry outside its file's table. The engine's set-up call
+// then shows its one message and computes nothing, so a render ends there.
+bool engineRefusesPicture(const FractalParams& rec);
+
 int32_t DLL_Volmar_Init_Image(FractalParams* rec, const EngineSlots& entries);
 void DLL_DrawMandel(FractalParams* rec, const EngineSlots& entries);
 void GetDLLDescriptions(FractalParams* rec, const EngineSlots& entries);

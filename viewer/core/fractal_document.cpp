@@ -103,8 +103,26 @@ RenderResult FractalDocument::UpdateFractal() {
         return destroyed_ ? RenderResult::Destroyed : RenderResult::NoPixels;
     }
 
+    // A view that cannot be computed never reaches the engine.
+    const QString view = viewProblem(rec);
+    if (!view.isEmpty()) {
+        showMessage(view);
+        if (destroyed_) return RenderResult::Destroyed;
+        if (host) host->renderEnded(false);
+        return RenderResult::BadView;
+    }
+
     EngineUse use;
     RunningRender running(this);
+    if (engineRefusesPicture(rec)) {
+        // The engine would refuse every pixel: its set-up call shows its one
+        // message, and the picture, the stores and the record's results stay
+        // as they were.
+        DLL_Volmar_Init_Image(&rec, entries);
+        if (destroyed_) return RenderResult::Destroyed;
+        if (host) host->renderEnded(false);
+        return RenderResult::Refused;
+    }
     if (host) {
         host->updateMenuItems();
         host->renderStarting();

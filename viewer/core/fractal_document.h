@@ -34,7 +34,8 @@ public:
     // The picture changed: repaint the view.
     virtual void pictureChanged() {}
     // The render has ended (Abort disabled, busy timer off, caption restored,
-    // automatic filter); `completed` is false when a fault ended it early.
+    // automatic filter); `completed` is false when a fault ended it early or
+    // the render was refused before its first pixel.
     virtual void renderEnded(bool /*completed*/) {}
 };
 
@@ -45,6 +46,8 @@ enum class RenderResult {
     Busy,       // another render was running: nothing done
     NoPixels,   // the picture has no pixels: message shown, nothing done
     Fault,      // a fault in the colour step or the engine call ended it at a pixel
+    BadView,    // the view cannot be computed: message shown, the render did not start
+    Refused,    // the engine refuses the picture: its message shown, nothing drawn or stored
 };
 
 class FractalDocument : public std::enable_shared_from_this<FractalDocument> {

@@ -102,6 +102,7 @@ TMDIChild::~TMDIChild() {
     Timer1.stop();
     Timer2.stop();
     if (deferred_) QApplication::restoreOverrideCursor();
+    for (; deferredCursorSteps_ > 0; --deferredCursorSteps_) ShowCursor(false);
     doc->detach();
     if (forms().Form5) forms().Form5->forgetRecord(&doc->rec);
 }
@@ -262,6 +263,8 @@ void TMDIChild::runCommand(const QString& word) {
         deferred_ = false;
         QApplication::restoreOverrideCursor();
     }
+    // The deferral raised the cursor's display count; the command has run.
+    for (; deferredCursorSteps_ > 0; --deferredCursorSteps_) ShowCursor(false);
     doc->lastFormulaIndex = doc->rec.formulaIndex;
     emit commandDone(word);
 }
@@ -270,6 +273,7 @@ void TMDIChild::deferCommand(const QString& word) {
     PGImage1->setActionMode(PictureView::amNone);
     PGImage1->setPictureCursor(QCursor(Qt::WaitCursor));
     ShowCursor(true);
+    ++deferredCursorSteps_;
     if (!deferred_) QApplication::setOverrideCursor(Qt::WaitCursor);
     deferred_ = true;
     Timer1.start();
@@ -306,6 +310,8 @@ void TMDIChild::paramCommand() {
     r.imageHeight = kNewHeight;
     if (doc->makePicture(r.imageWidth, r.imageHeight)) PGImage1->pictureChanged();
     if (doc->goFlag != 0) {
+        // The render takes a shown Parameters window's values: let it show the file's.
+        if (forms().Form4 && forms().Form4->isVisible()) forms().Form4->fillFrom(r);
         main_->InitializeMainDLL(&r, doc->entries);
         if (!self) return;
         newPictureAndRender();
@@ -358,7 +364,7 @@ void TMDIChild::OpenNewFormulaFile1Click() {
         if (!self) return;
         if (forms().Form5 && forms().Form5->isVisible()) forms().Form5->UpdateListView(&doc->rec);
         doc->lastFormulaIndex = doc->rec.formulaIndex;
-        renderNow();
+        newPictureAndRender();
     });
 }
 
@@ -370,7 +376,7 @@ void TMDIChild::OpenNewRenderFile1Click() {
         main_->InitializeMainDLL(&doc->rec, doc->entries);
         if (!self) return;
         if (forms().Form5 && forms().Form5->isVisible()) forms().Form5->UpdateListView(&doc->rec);
-        renderNow();
+        newPictureAndRender();
     });
 }
 
@@ -378,10 +384,17 @@ void TMDIChild::UpdateFractal() {
     engineJob([this] { renderNow(); });
 }
 
-void TMDIChild::renderNow() {
+void TMDIChild::renderNow(const KeptPicture* kept) {
     QPointer<TMDIChild> self(this);
     const RenderResult result = doc->UpdateFractal();
     if (!self || result == RenderResult::Destroyed) return;
+    if (kept && (result == RenderResult::BadView || result == RenderResult::Refused)) {
+        // Nothing was drawn: the window keeps the picture it had.
+        doc->picture = kept->picture;
+        doc->rec.imageWidth = kept->width;
+        doc->rec.imageHeight = kept->height;
+        PGImage1->pictureChanged();
+    }
     emit rendered(result);
 }
 
@@ -392,6 +405,7 @@ void TMDIChild::TP01Click() {
 void TMDIChild::newPictureAndRender() {
     QPointer<TMDIChild> self(this);
     FractalParams& r = doc->rec;
+    const KeptPicture kept{doc->picture, r.imageWidth, r.imageHeight};
     int width = 0, height = 0;
     const bool sized = forms().XYSize && forms().XYSize->isVisible() && forms().XYSize->sizeFrom(width, height);
     if (sized) {
@@ -415,7 +429,7 @@ void TMDIChild::newPictureAndRender() {
         QCoreApplication::processEvents();
         if (!self) return;
     }
-    renderNow();
+    renderNow(&kept);
 }
 
 void TMDIChild::Draw1Click() {

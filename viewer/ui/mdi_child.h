@@ -233,7 +233,14 @@ private:
     // A job that needs the engine: the window's own running render ends first,
     // another window's render is waited for.
     void engineJob(std::function<void()> job);
-    void renderNow();
+    // The picture that a new picture replaces, given back when the render is
+    // refused before its first pixel.
+    struct KeptPicture {
+        QImage picture;
+        int width;
+        int height;
+    };
+    void renderNow(const KeptPicture* kept = nullptr);
     void newPictureAndRender();
     void updatePictureCursor();
     // The selection that a zoom goes to: as reshaped at the last mouse up, which
@@ -244,6 +251,7 @@ private:
     TMainForm* main_;
     bool closing_ = false;
     bool deferred_ = false;
+    int deferredCursorSteps_ = 0;  // display-count steps raised by deferred commands not yet run
     FilterDialog* filterDialogs_[13] = {};  // one for each FilterKind, made when first used
     qint64 lastProgressDisplay_ = 0;
     std::optional<SelectionRect> reshaped_;
