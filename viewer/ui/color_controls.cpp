@@ -5,12 +5,16 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include "colouring.h"
 #include "main_form.h"
 #include "forms.h"
+#include "tool_controls.h"
 
 namespace volmar::viewer {
 namespace {
@@ -18,24 +22,52 @@ namespace {
 constexpr double kNoLimit = std::numeric_limits<double>::max();
 
 QDoubleSpinBox* spin(QWidget* parent, double step, int decimals, double min, double max, int width) {
-    auto* s = new QDoubleSpinBox(parent);
-    s->setDecimals(decimals);
-    s->setSingleStep(step);
-    s->setRange(min, max);
-    s->setKeyboardTracking(true);
-    s->setAlignment(Qt::AlignRight);
+    QDoubleSpinBox* s = realEdit(parent, step, decimals, min, max);
     s->setFixedWidth(width);
-    s->setAccelerated(true);
     return s;
 }
 
+// A track bar with its tinted groove, and its ticks drawn below it (a styled
+// groove leaves the ticks out).
+class TrackBar : public QSlider {
+public:
+    using QSlider::QSlider;
+
+    QSize sizeHint() const override { return QSlider::sizeHint() + QSize(0, kTickSpace); }
+    QSize minimumSizeHint() const override { return QSlider::minimumSizeHint() + QSize(0, kTickSpace); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QSlider::paintEvent(event);
+        if (tickPosition() == NoTicks || tickInterval() <= 0) return;
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        opt.tickPosition = NoTicks;
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+        const int span = groove.width() - handle.width();
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const int bottom = height() - 2;
+        for (int v = minimum(); v <= maximum(); v += tickInterval()) {
+            const int x = groove.left() + handle.width() / 2 +
+                          QStyle::sliderPositionFromValue(minimum(), maximum(), v, span, opt.upsideDown);
+            painter.drawLine(x, bottom - kTickLength + 1, x, bottom);
+        }
+    }
+
+private:
+    static constexpr int kTickLength = 4;
+    static constexpr int kTickSpace = kTickLength + 2;
+};
+
 QSlider* bar(QWidget* parent, const QString& tint) {
-    auto* b = new QSlider(Qt::Horizontal, parent);
+    auto* b = new TrackBar(Qt::Horizontal, parent);
     b->setRange(0, 255);
     b->setSingleStep(1);
     b->setPageStep(10);
     b->setTickInterval(10);
-    b->setTickPosition(QSlider::NoTicks);
+    b->setTickPosition(QSlider::TicksBelow);
     b->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal { height: 4px; border-radius: 2px;"
         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #202020, stop:1 %1); }"
@@ -88,8 +120,10 @@ TForm3::TForm3(QWidget* parent)
         grid->addWidget(bars[i], i + 1, 3);
         QDoubleSpinBox* start = starts[i];
         QSlider* b = bars[i];
-        connect(steps[i], &QDoubleSpinBox::valueChanged, this, [this] { stepChange(); });
-        connect(start, &QDoubleSpinBox::valueChanged, this, [this, start, b] { startChange(start, b); });
+        // Every change of an edit's text counts, also to a text that is no
+        // number (which reads as 0).
+        onTextChange(steps[i], this, [this] { stepChange(); });
+        onTextChange(start, this, [this, start, b] { startChange(start, b); });
         connect(b, &QSlider::valueChanged, this, [this, b, start] { barChange(b, start); });
     }
 
@@ -104,7 +138,7 @@ TForm3::TForm3(QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         weights->addWidget(new QLabel(weightNames[i], this), 0, i);
         weights->addWidget(weightEdits[i], 1, i);
-        connect(weightEdits[i], &QDoubleSpinBox::valueChanged, this, [this] { stepChange(); });
+        onTextChange(weightEdits[i], this, [this] { stepChange(); });
     }
     grid->addLayout(weights, 5, 0, 1, 4);
     grid->setRowMinimumHeight(4, 4);
@@ -117,6 +151,10 @@ TForm3::TForm3(QWidget* parent)
     const QSize hint = sizeHint();
     setFixedSize(qMax(289, hint.width()), qMax(176, hint.height()));
 }
+
+// The edits go first: one that loses the focus as it goes may still change its
+// text, and its handlers need the whole window.
+TForm3::~TForm3() { qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)); }
 
 void TForm3::fillFrom(const FractalParams& rec) {
     RedStep->setValue(rec.RedStep);
@@ -137,15 +175,15 @@ void TForm3::fillFrom(const FractalParams& rec) {
 }
 
 void TForm3::takeInto(FractalParams& rec) const {
-    rec.RedStep = RedStep->value();
-    rec.GrnStep = GrnStep->value();
-    rec.BluStep = BluStep->value();
-    rec.RedStart = RedStart->value();
-    rec.GrnStart = GrnStart->value();
-    rec.BluStart = BluStart->value();
-    rec.dFactor3 = dFactor3->value();
-    rec.dFactor4 = dFactor4->value();
-    rec.dFactor5 = dFactor5->value();
+    rec.RedStep = shownValue(RedStep);
+    rec.GrnStep = shownValue(GrnStep);
+    rec.BluStep = shownValue(BluStep);
+    rec.RedStart = shownValue(RedStart);
+    rec.GrnStart = shownValue(GrnStart);
+    rec.BluStart = shownValue(BluStart);
+    rec.dFactor3 = shownValue(dFactor3);
+    rec.dFactor4 = shownValue(dFactor4);
+    rec.dFactor5 = shownValue(dFactor5);
 }
 
 void TForm3::stepChange() {
@@ -159,7 +197,7 @@ void TForm3::startChange(QDoubleSpinBox* start, QSlider* b) {
         // Only the user's moves of a bar set its start; a fractional start
         // keeps its fraction.
         const QSignalBlocker block(b);
-        b->setValue(roundedStart(start->value()));
+        b->setValue(roundedStart(shownValue(start)));
     }
     ColorTimer.start();
 }

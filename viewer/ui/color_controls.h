@@ -18,6 +18,7 @@ class TForm3 : public ToolWindow {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
+    ~TForm3() override;
 
     // The nine edits from the record, in the order steps, starts, weights.
     void fillFrom(const FractalParams& rec);

@@ -48,7 +48,9 @@ private:
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+// On the same level as the tool windows, which stay on top of the others: the
+// view, raised when shown, covers them.
+TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
     QPalette pal = palette();

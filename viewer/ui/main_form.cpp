@@ -27,6 +27,7 @@
 #include "picture_view.h"
 #include "tool_windows.h"
 #include "volmar_platform.h"
+#include "window_placement.h"
 #include "zoom.h"
 
 static void initViewerResources() { Q_INIT_RESOURCE(volmaris); }
@@ -267,6 +268,14 @@ TMDIChild* TMainForm::CreateChildWindow(const QString& name) {
     });
     sub->show();
     child->setClientSize(QSize(194, 174));
+    // The workspace placed the window at its first size: it must show whole.
+    if (!sub->isMaximized()) {
+        const QWidget* workspace = ClientWindow->viewport();
+        const QRect area = visibleArea(workspace);
+        const QRect local(workspace->mapFromGlobal(area.topLeft()), area.size());
+        const QRect placed = keptInside(sub->geometry(), local);
+        if (placed != sub->geometry()) sub->move(placed.topLeft());
+    }
     ClientWindow->setActiveSubWindow(sub);
     UpdateMenuItems();
     mergeMenus();

@@ -22,6 +22,7 @@
 #include "forms.h"
 #include "icons.h"
 #include "main_form.h"
+#include "panel_status_bar.h"
 #include "picture_file.h"
 #include "picture_operations.h"
 #include "picture_view.h"
@@ -62,16 +63,10 @@ TMDIChild::TMDIChild(TMainForm* mainForm) : QWidget(nullptr), doc(std::make_shar
     PGImage1->setPicture(&doc->picture);
     PGImage1->setActionMode(PictureView::amMoveResizeCreateSelection);
     layout->addWidget(PGImage1, 1);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setAutoFillBackground(true);
-    const int widths[3] = {150, 150, 120};
-    for (int i = 0; i < 3; ++i) {
-        Panels[i] = new QLabel(this);
-        Panels[i]->setFixedWidth(widths[i]);
-        Panels[i]->setFrameShape(QFrame::NoFrame);
-        StatusBar1->addWidget(Panels[i]);
-    }
+    auto* statusBar = new PanelStatusBar(this, {150, 150, 120});
+    statusBar->setAutoFillBackground(true);
+    for (int i = 0; i < 3; ++i) Panels[i] = statusBar->panel(i);
+    StatusBar1 = statusBar;
     layout->addWidget(StatusBar1);
     resize(194, 174);
 
@@ -908,7 +903,7 @@ void TMDIChild::PGImage1NewAutoSize(int newWidth, int newHeight) {
     const QSize client = main_->ClientWindow->viewport()->size();
     const int w = newWidth < client.width() ? newWidth + 30 : client.width() - 50;
     const int h = newHeight < client.height() ? newHeight + 50 : client.height() - 90;
-    setClientSize(QSize(qMax(w, 120), qMax(h, 90)));
+    setClientSize(QSize(w, h));
 }
 
 }  // namespace volmar::viewer

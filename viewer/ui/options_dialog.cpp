@@ -20,6 +20,7 @@
 
 #include "app_title.h"
 #include "image_settings.h"
+#include "parameter_file.h"
 
 namespace volmar::viewer {
 namespace {
@@ -242,9 +243,9 @@ void TForm2::fillFromSettings() {
     checkValue(TIFFResUnit, s.TIFFWriteResUnit);
     for (int i = 0; i < 4; ++i) TIFFResolution[i]->setText(QString::number(s.TIFFWriteResolution[i]));
     PNGWriteGamma->setChecked(s.PNGWriteGamma);
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    ScreenGamma->setText(locale.toString(static_cast<double>(s.ScreenGamma), 'g', 15));
+    // The general format of the parameter file's reals ("1.8", "1E-5", "2.5E20").
+    ScreenGamma->setText(QString::fromStdString(
+        formatGeneral15(static_cast<double>(s.ScreenGamma), decimalSeparator(QLocale()))));
     GammaCorrectionOnRead->setChecked(s.GammaCorrectionOnRead);
 }
 

@@ -2,11 +2,17 @@
 //
 // Number edits: a fixed number of decimals, the locale's decimal separator, an
 // increment, and limits (none where a window gives none). A window reads an
-// edit as it shows its value; a text that is not a number (an empty edit, a
-// lone sign) reads as 0.
+// edit as it shows its value, also a number still being typed beyond the
+// limits; a text that is not a number (an empty edit, a lone sign) reads as 0.
+// When the input focus leaves an edit (or Return is pressed), a number beyond
+// the limits becomes the nearest limit and a text that is not a number becomes
+// 0, held within the limits.
 #pragma once
 
+#include <functional>
+
 class QDoubleSpinBox;
+class QObject;
 class QSpinBox;
 class QString;
 class QToolButton;
@@ -19,10 +25,16 @@ struct NoLimits {};
 
 QSpinBox* integerEdit(QWidget* parent, int increment, int minimum, int maximum);
 QSpinBox* integerEdit(QWidget* parent, int increment, NoLimits);
+QDoubleSpinBox* realEdit(QWidget* parent, double increment, int decimals, double minimum, double maximum);
 QDoubleSpinBox* realEdit(QWidget* parent, double increment, int decimals, NoLimits);
 
 int shownValue(const QSpinBox* edit);
 double shownValue(const QDoubleSpinBox* edit);
+
+// Calls `changed` at every change of the edit's text: a new value, set or
+// typed, and also a typed text that is not a number (of which the edit's own
+// signals say nothing).
+void onTextChange(QDoubleSpinBox* edit, QObject* context, const std::function<void()>& changed);
 
 // A flat button with the hand cursor.
 QToolButton* flatButton(QWidget* parent, const QString& caption);

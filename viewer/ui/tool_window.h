@@ -1,6 +1,9 @@
 // Base of the program's tool windows: a window that stays on top of the main
 // window and tells when it is shown or hidden (the main toolbar's toggle
-// buttons follow it).
+// buttons follow it). It opens inside the part of the main window's workspace
+// that shows on the screen: the first time at the workspace's right edge
+// (below the other tool windows there, where it fits), later where it was
+// left, moved back inside when that is no longer in view.
 #pragma once
 
 #include <QWidget>
@@ -12,12 +15,19 @@ class ToolWindow : public QWidget {
 public:
     ToolWindow(QWidget* parent, const QString& caption, Qt::WindowFlags extra = {});
 
+    void setVisible(bool visible) override;
+
 signals:
     void visibilityChanged(bool visible);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+
+private:
+    void placeInWorkspace();
+
+    bool placed_ = false;
 };
 
 }  // namespace volmar::viewer
