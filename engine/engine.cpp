@@ -1,4 +1,6 @@
 // VolmarDLL: loads one formula and one render plug-in and computes pixels.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -90,20 +92,19 @@ void copyCut(char* buffer, const std::string& text) {
     buffer[n] = '\0';
 }
 
-// The table behind a library's exported Info, bounded by its Total and by the
-// size of the exported array itself, so a bad index never reads past it.
-Table tableOf(void* module, const PluginEntry* info) {
+// The table behind a library's exported Info. Info counts only when it is a
+// data object that holds at least one record (a routine or a symbol without a
+// size is taken as no Info at all); the count is Total bounded by the records
+// the object holds, so neither an index nor a loop over the table reads past it.
+Table tableOf(void* module) {
     Table t;
-    t.entries = info;
-    if (!info) return t;
-    const size_t bytes = pf::symbolSize(info);
+    const auto* info = static_cast<const PluginEntry*>(pf::findSymbol(module, "Info"));
+    const size_t held = pf::dataObjectSize(info) / sizeof(PluginEntry);
+    if (held == 0) return t;
     const auto* total = static_cast<const int32_t*>(pf::findSymbol(module, "Total"));
-    int32_t count = total ? *total : -1;
-    if (bytes) {
-        const auto bySize = static_cast<int32_t>(bytes / sizeof(PluginEntry));
-        count = (count < 0 || count > bySize) ? bySize : count;
-    }
-    t.count = count < 0 ? 0 : count;
+    const int64_t wanted = total ? *total : INT32_MAX;
+    t.entries = info;
+    t.count = static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, std::min<size_t>(held, INT32_MAX)));
     return t;
 }
 
@@ -138,9 +139,8 @@ void loadPluginDll(FractalParams* rec, const PluginKind& kind) {
         report(text);
         return;
     }
-    const auto* info = static_cast<const PluginEntry*>(pf::findSymbol(rec->*kind.module, "Info"));
-    *kind.table = tableOf(rec->*kind.module, info);
-    if (!info) {
+    *kind.table = tableOf(rec->*kind.module);
+    if (!kind.table->entries) {
         report(kind.infoMissing);
         return;
     }
@@ -150,7 +150,9 @@ void loadPluginDll(FractalParams* rec, const PluginKind& kind) {
         report("Error: GetProcAddress(Total)");
         return;
     }
-    rec->*kind.total = *total;
+    // The count the table holds, which the viewer's list and every loop over
+    // the entries go by.
+    rec->*kind.total = kind.table->count;
 }
 
 void loadFormulaDll(FractalParams* rec) { loadPluginDll(rec, kFormulaKind); }
@@ -354,10 +356,8 @@ VOLMAR_EXPORT int32_t Volmar_Init_Image(FractalParams* rec) {
     installFaultHandlers();
     g_handlersInstalled = true;
 
-    const auto* formulaInfo =
-        static_cast<const PluginEntry*>(platform::findSymbol(rec->formulaModule, "Info"));
-    g_formulaTable = tableOf(rec->formulaModule, formulaInfo);
-    if (!formulaInfo) {
+    g_formulaTable = tableOf(rec->formulaModule);
+    if (!g_formulaTable.entries) {
         report("Formula Load Error: GetProcAddress(Info)");
         return 1;
     }
@@ -370,9 +370,8 @@ VOLMAR_EXPORT int32_t Volmar_Init_Image(FractalParams* rec) {
                                          std::to_string(g_formulaTable.count) + " entries)");
     }
 
-    const auto* renderInfo = static_cast<const PluginEntry*>(platform::findSymbol(rec->renderModule, "Info"));
-    g_renderTable = tableOf(rec->renderModule, renderInfo);
-    if (!renderInfo) {
+    g_renderTable = tableOf(rec->renderModule);
+    if (!g_renderTable.entries) {
         report("Render Load Error: GetProcAddress(R_Info)");
         return 1;
     }

@@ -1,13 +1,18 @@
 #include "volmar_platform.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <sys/stat.h>
+#include <cstring>
+#include <vector>
 
 namespace volmar::platform {
 namespace {
@@ -53,22 +58,115 @@ bool openFileDialog(const std::string& defaultExtension, const std::string& filt
     return g_openFile(defaultExtension, filter, initialName, chosen);
 }
 
+namespace {
+
+// Reads exactly `size` bytes at `offset`; false on a short read or an error.
+bool readAt(int fd, void* buffer, std::size_t size, off_t offset) {
+    auto* out = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, out, size, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// The ELF header of this very library as the loader mapped it: the class, data
+// encoding and machine that a library must have to load into this process.
+const ElfW(Ehdr)& ownHeader() {
+    static const ElfW(Ehdr)* header = [] {
+        Dl_info info{};
+        ::dladdr(reinterpret_cast<void*>(&readAt), &info);
+        return static_cast<const ElfW(Ehdr)*>(info.dli_fbase);
+    }();
+    return *header;
+}
+
+// Whether the open file of `size` bytes is a shared object for this machine
+// whose program headers and loadable segments lie within the file. The loader
+// maps segments straight from the file, and touching a mapped page beyond the
+// end of a cut-short file kills the process.
+bool isLoadableLibrary(int fd, std::uint64_t size) {
+    ElfW(Ehdr) eh;
+    if (size < sizeof eh || !readAt(fd, &eh, sizeof eh, 0)) return false;
+    const ElfW(Ehdr)& own = ownHeader();
+    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != own.e_ident[EI_CLASS] ||
+        eh.e_ident[EI_DATA] != own.e_ident[EI_DATA] || eh.e_ident[EI_VERSION] != EV_CURRENT ||
+        eh.e_type != ET_DYN || eh.e_machine != own.e_machine || eh.e_version != EV_CURRENT)
+        return false;
+    if (eh.e_phentsize != sizeof(ElfW(Phdr)) || eh.e_phnum == 0 || eh.e_phnum == PN_XNUM) return false;
+    const std::uint64_t tableBytes = std::uint64_t{eh.e_phnum} * sizeof(ElfW(Phdr));
+    if (eh.e_phoff > size || tableBytes > size - eh.e_phoff) return false;
+    std::vector<ElfW(Phdr)> ph(eh.e_phnum);
+    if (!readAt(fd, ph.data(), tableBytes, static_cast<off_t>(eh.e_phoff))) return false;
+    bool loadable = false;
+    for (const ElfW(Phdr)& p : ph) {
+        if (p.p_type != PT_LOAD) continue;
+        if (p.p_offset > size || p.p_filesz > size - p.p_offset) return false;
+        loadable = true;
+    }
+    return loadable;
+}
+
+// Descriptors of the files loaded so far, one per file, open until the process
+// ends. The loader knows a library loaded through a descriptor by the name
+// /proc/self/fd/N and finds it again by that name; were N closed and given to
+// another file, loading that file by the same name would hand back the old
+// library. A file loaded again goes through its first descriptor.
+struct Pinned {
+    dev_t device;
+    ino_t inode;
+    int fd;
+};
+std::vector<Pinned> g_pinned;
+
+std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+}  // namespace
+
 void* loadLibrary(const std::string& path, long& errorCode, std::string& errorText) {
     errorCode = 0;
     errorText.clear();
     const std::string full = absolutePath(path);
-    struct stat st {};
-    if (full.empty() || ::stat(full.c_str(), &st) != 0) {
-        errorCode = full.empty() ? ENOENT : errno;
-        errorText = full + ": cannot open the file";
+    auto fail = [&](long code, const std::string& why) -> void* {
+        errorCode = code;
+        errorText = full + ": " + why;
         return nullptr;
+    };
+    if (full.empty()) return fail(ENOENT, "cannot open the file");
+    // A FIFO, a device or a folder is refused before it is opened (opening
+    // may block or act on a device); the descriptor is checked again.
+    struct stat st {};
+    if (::stat(full.c_str(), &st) != 0) return fail(errno, "cannot open the file");
+    if (!S_ISREG(st.st_mode)) return fail(ENOEXEC, "not a regular file");
+    const int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(errno, "cannot open the file");
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(ENOEXEC, "not a regular file");
     }
-    void* module = ::dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!isLoadableLibrary(fd, static_cast<std::uint64_t>(st.st_size))) {
+        ::close(fd);
+        return fail(ENOEXEC, "not a complete shared library for this machine");
+    }
+    int use = fd;
+    const auto pinned = std::find_if(g_pinned.begin(), g_pinned.end(), [&st](const Pinned& p) {
+        return p.device == st.st_dev && p.inode == st.st_ino;
+    });
+    if (pinned != g_pinned.end()) {
+        ::close(fd);
+        use = pinned->fd;
+    }
+    void* module = ::dlopen(descriptorPath(use).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
-        errorCode = ENOEXEC;
         const char* why = ::dlerror();
-        errorText = why ? why : "cannot load the library";
+        if (use == fd) ::close(fd);
+        return fail(ENOEXEC, why ? why : "cannot load the library");
     }
+    if (use == fd) g_pinned.push_back({st.st_dev, st.st_ino, fd});
     return module;
 }
 
@@ -78,13 +176,13 @@ void* findSymbol(void* module, const char* name) {
     return ::dlsym(module, name);
 }
 
-std::size_t symbolSize(const void* address) {
+std::size_t dataObjectSize(const void* address) {
     if (!address) return 0;
     Dl_info info {};
-    const ElfW(Sym)* sym = nullptr;
-    if (::dladdr1(address, &info, reinterpret_cast<void**>(const_cast<ElfW(Sym)**>(&sym)), RTLD_DL_SYMENT) == 0 || !sym)
-        return 0;
-    if (info.dli_saddr != address) return 0;
+    void* entry = nullptr;
+    if (::dladdr1(address, &info, &entry, RTLD_DL_SYMENT) == 0 || !entry) return 0;
+    const auto* sym = static_cast<const ElfW(Sym)*>(entry);
+    if (info.dli_saddr != address || ELF64_ST_TYPE(sym->st_info) != STT_OBJECT) return 0;
     return static_cast<std::size_t>(sym->st_size);
 }
 

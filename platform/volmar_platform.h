@@ -4,6 +4,7 @@
 // handler a message goes to standard error and a dialog counts as cancelled.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #if defined(VOLMAR_PLATFORM_BUILD)
@@ -31,14 +32,19 @@ VOLMAR_PLATFORM_API bool openFileDialog(const std::string& defaultExtension, con
                                         const std::string& initialName, std::string& chosen);
 
 // Dynamic libraries. `path` is made absolute against the current folder, so the
-// loader's search path is never consulted. On failure `errorCode` receives a
-// number for the message (an errno value such as ENOENT when the file cannot be
-// opened, ENOEXEC when it is no loadable library) and `errorText` the loader's text.
+// loader's search path is never consulted. Only a regular file that is a shared
+// object for this machine, with its program headers and loadable segments
+// within the file, is handed to the loader; it is opened once, checked through
+// that descriptor and loaded through it, so a file swapped under the name in
+// the meantime is never loaded. On failure `errorCode` receives a number for the
+// message (an errno value such as ENOENT when the file cannot be opened, ENOEXEC
+// when it is no loadable library) and `errorText` says why.
 VOLMAR_PLATFORM_API void* loadLibrary(const std::string& path, long& errorCode, std::string& errorText);
 VOLMAR_PLATFORM_API void* findSymbol(void* module, const char* name);
-// Size in bytes of the data object behind a symbol found in a loaded library,
-// or 0 when the loader does not know it.
-VOLMAR_PLATFORM_API std::size_t symbolSize(const void* address);
+// Size in bytes of the data object (an ELF object symbol) that starts at an
+// address found in a loaded library; 0 for a routine, a symbol without a size,
+// or an address the loader does not know.
+VOLMAR_PLATFORM_API std::size_t dataObjectSize(const void* address);
 VOLMAR_PLATFORM_API void freeLibrary(void* module);
 
 // Folder of the running program (no trailing slash).

@@ -144,6 +144,8 @@ void TForm5::fillList(FractalParams* rec) {
     ListView1->setRowCount(0);
     ListView1->horizontalHeaderItem(0)->setText(fll ? QStringLiteral("Formula file: ") + localText(rec->formulaFile)
                                                     : QStringLiteral("Render file: ") + localText(rec->renderFile));
+    // The engine's count of the records the table holds (a plug-in's own
+    // Total may claim more).
     const int total = fll ? rec->formulaTotal : rec->renderTotal;
     ListView1->setRowCount(total > 0 ? total : 0);
     for (int i = 0; i < total; ++i) {
