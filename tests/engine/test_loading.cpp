@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "engine_fixture.h"
 
@@ -194,15 +196,60 @@ TEST_F(LoadingTest, IndexOutsideTheTableIsNeverRead) {
     EXPECT_EQ(1u, ScriptedPlatform::messages.size());
 }
 
+// True when a file of that path is mapped into this process.
+bool mapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t at = line.find('/');
+        if (at != std::string::npos && line.compare(at, std::string::npos, path) == 0) return true;
+    }
+    return false;
+}
+
+// A copy of a file under a name no other test of this process has loaded, so
+// that the engine's load is the only one holding it.
+class PrivateCopy {
+public:
+    explicit PrivateCopy(const std::string& from) {
+        const std::string ext = from.substr(from.rfind('.'));
+        char folder[] = "/tmp/volmar_free_XXXXXX";
+        if (!mkdtemp(folder)) return;
+        folder_ = folder;
+        path_ = folder_ + "/copy" + ext;
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream out(path_, std::ios::binary);
+        out << in.rdbuf();
+        if (!in || !out) path_.clear();
+    }
+    ~PrivateCopy() {
+        if (!path_.empty()) unlink(path_.c_str());
+        if (!folder_.empty()) rmdir(folder_.c_str());
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string folder_, path_;
+};
+
 TEST_F(LoadingTest, FreeReleasesBothLibrariesAndKeepsTheHandles) {
-    rec.formulaFile = formulaPath.c_str();
-    rec.renderFile = renderPath.c_str();
+    const PrivateCopy formulaCopy(formulaPath), renderCopy(renderPath);
+    ASSERT_FALSE(formulaCopy.path().empty());
+    ASSERT_FALSE(renderCopy.path().empty());
+    rec.formulaFile = formulaCopy.path().c_str();
+    rec.renderFile = renderCopy.path().c_str();
     api().Load_DLLFiles(&rec);
+    ASSERT_TRUE(ScriptedPlatform::messages.empty());
+    ASSERT_TRUE(mapped(formulaCopy.path()));
+    ASSERT_TRUE(mapped(renderCopy.path()));
     void* f = rec.formulaModule;
     void* r = rec.renderModule;
     EXPECT_EQ(1, api().Free_DLLFiles(&rec));
     EXPECT_EQ(f, rec.formulaModule);
     EXPECT_EQ(r, rec.renderModule);
+    // Both libraries are gone from the process.
+    EXPECT_FALSE(mapped(formulaCopy.path()));
+    EXPECT_FALSE(mapped(renderCopy.path()));
 }
 
 }  // namespace

@@ -73,6 +73,21 @@ TEST(PictureRow, APictureReplacedBySmallerOneTakesWhatFits) {
         for (int x = 0; x < 3; ++x) EXPECT_NE(qRgb(1, 2, 3), img.pixel(x, y));
 }
 
+// What does not fit into a narrower picture would run on into its next row.
+TEST(PictureRow, ARowWiderThanThePictureLeavesTheRowsBelowAlone) {
+    for (const bool full : {true, false}) {  // every pixel coloured, or all but the first
+        QImage narrow = filled(3, 3);
+        PictureRow top;
+        top.begin(filled(6, 3), 0);
+        for (int x = full ? 0 : 1; x < 6; ++x) top.set(x, pixelColour(9, 8, 7));
+        top.end(narrow);
+        EXPECT_EQ(full ? qRgb(9, 8, 7) : kOld, narrow.pixel(0, 0)) << full;
+        for (int x = 1; x < 3; ++x) EXPECT_EQ(qRgb(9, 8, 7), narrow.pixel(x, 0)) << full;
+        for (int y = 1; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(kOld, narrow.pixel(x, y)) << "pixel " << x << "," << y << " " << full;
+    }
+}
+
 TEST(PictureRow, OtherFormatsTakeTheColouredPixelsOnly) {
     QImage img = filled(3, 1, QImage::Format_RGB888);
     PictureRow row;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <map>
+#include <vector>
 
 #include "image_io.h"
 #include "sample_files.h"
@@ -273,6 +274,46 @@ TEST(Robustness, RleWritesOutsideThePictureAreDropped) {
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.picture.pixel(3, 1), makeColour(255, 255, 255));
     EXPECT_EQ(r.picture.pixel(0, 0), 0u);
+}
+
+// A run-length packet may claim more pixels than the picture has left: the
+// picture takes what fits, and the pixels the packet claims beyond the end
+// are neither stored nor read from the file.
+TEST(Robustness, TgaRunsPastThePictureEndAreCut) {
+    const auto bgr = [](int r, int g, int b) { return QByteArray(1, char(b)) + char(g) + char(r); };
+    const Colour a = makeColour(10, 20, 30), b = makeColour(40, 50, 60), c = makeColour(70, 80, 90);
+    const struct {
+        const char* name;
+        int type, bits;
+        bool fromTop;
+        QByteArray packets;
+        std::vector<Colour> pixels;  // in file order
+    } cases[] = {
+        // The file ends with the last pixel that fits: reading on would find it cut off.
+        {"raw packet", 10, 24, false,
+         QByteArray(1, char(0x83)) + bgr(10, 20, 30) + char(0x7f) + bgr(40, 50, 60) + bgr(70, 80, 90),
+         {a, a, a, a, b, c}},
+        {"raw grey packet", 11, 8, true, QByteArray("\x81\x0a\x7f\x14\x1e\x28\x32", 7),
+         {makeColour(10, 10, 10), makeColour(10, 10, 10), makeColour(20, 20, 20), makeColour(30, 30, 30),
+          makeColour(40, 40, 40), makeColour(50, 50, 50)}},
+        {"repeat packet", 10, 24, false,
+         QByteArray(1, char(0x01)) + bgr(10, 20, 30) + bgr(40, 50, 60) + char(0xff) + bgr(70, 80, 90),
+         {a, b, c, c, c, c}},
+    };
+    constexpr int kWidth = 3, kHeight = 2;
+    for (const auto& t : cases) {
+        QByteArray file = tgaHeader(t.type, kWidth, kHeight, t.bits);
+        if (t.fromTop) file[17] = char(0x20);
+        file += t.packets;
+        const ReadResult r = read(file, ImageFormat::Tga);
+        ASSERT_TRUE(r.ok()) << t.name << ": " << r.error.toStdString();
+        ASSERT_EQ(kWidth, r.picture.width()) << t.name;
+        ASSERT_EQ(kHeight, r.picture.height()) << t.name;
+        for (int n = 0; n < kWidth * kHeight; ++n) {
+            const int x = n % kWidth, y = t.fromTop ? n / kWidth : kHeight - 1 - n / kWidth;
+            EXPECT_EQ(t.pixels[size_t(n)], r.picture.pixel(x, y)) << t.name << " pixel " << x << "," << y;
+        }
+    }
 }
 
 TEST(Robustness, LimitsAreTheCallersToSet) {

@@ -72,6 +72,8 @@ TEST_F(ColouringTest, BlendMethodsOnChosenPoints) {
         {1, 3, 4, 100, 130, 140},
         {2, 3, 4, 25, 17, 20.5},
         {3, 1, 2, 0.9, 0.19, 0.89},
+        // r = x*x + y*y, g = sin(|5y|) + r, b = sin(|5x|) + r
+        {5, -0.5, 2, 4.25, std::sin(10.0) + 4.25, std::sin(2.5) + 4.25},
         {6, 2, 3, 0.078, 0.24, 0.54},
         {8, 1, 2, 0.6, 0.24, 0.6},
     };
@@ -272,9 +274,22 @@ TEST_F(ColouringTest, ChannelOutOfIntegerRangeIsAFault) {
 TEST_F(ColouringTest, PixelsOutsideThePictureAreIgnored) {
     rec.renderX = 1.0;
     rec.blendRed = rec.blendGreen = rec.blendBlue = 1.0;
-    EXPECT_TRUE(ApplyColor(rec, state, picture, 4, 0));
-    EXPECT_TRUE(ApplyColor(rec, state, picture, -1, 2));
-    EXPECT_TRUE(ApplyColor(rec, state, picture, 0, 400));
+    const QImage before = picture.copy();
+    // Inside, the colour differs from what the picture holds, so a stray write shows.
+    QImage inside = picture.copy();
+    ASSERT_TRUE(ApplyColor(rec, state, inside, 1, 1));
+    ASSERT_NE(before.pixel(1, 1), inside.pixel(1, 1));
+
+    // One past the last column of a row is the first pixel of the next row in
+    // memory, one before the first column the last pixel of the row above.
+    const QPoint outside[] = {{4, 0}, {-1, 2}, {0, 400}};
+    for (const QPoint& p : outside) {
+        EXPECT_TRUE(ApplyColor(rec, state, picture, p.x(), p.y())) << p.x() << "," << p.y();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ASSERT_EQ(before.pixel(x, y), picture.pixel(x, y))
+                    << "pixel " << x << "," << y << " after setting " << p.x() << "," << p.y();
+    }
 }
 
 }  // namespace

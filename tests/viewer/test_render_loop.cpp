@@ -130,14 +130,21 @@ TEST_F(RenderLoopTest, StoresHoldTheRawEngineResults) {
 }
 
 TEST_F(RenderLoopTest, RecolouringFromTheStoresMatchesANewDraw) {
-    ASSERT_EQ(RenderResult::Finished, doc->UpdateFractal());
-    for (int method = 1; method <= 9; ++method) {
-        doc->rec.blendMethod = method;
-        doc->rec.rgbOrder = 1 + method % 6;
-        ASSERT_TRUE(doc->ApplyColors());
-        const QImage recoloured = doc->picture.copy();
-        ASSERT_EQ(RenderResult::Finished, doc->UpdateFractal());
-        EXPECT_EQ(recoloured, doc->picture) << "blend method " << method;
+    // 320 by 240 fills every row of the stores: a column's last row sits next
+    // to the next column's first.
+    const QSize sizes[] = {{160, 120}, {320, 240}};
+    for (const QSize& size : sizes) {
+        auto d = makeDocument(size.width(), size.height());
+        ASSERT_EQ(RenderResult::Finished, d->UpdateFractal());
+        ASSERT_TRUE(d->storesFilled);
+        for (int method = 1; method <= 9; ++method) {
+            d->rec.blendMethod = method;
+            d->rec.rgbOrder = 1 + method % 6;
+            ASSERT_TRUE(d->ApplyColors());
+            const QImage recoloured = d->picture.copy();
+            ASSERT_EQ(RenderResult::Finished, d->UpdateFractal());
+            EXPECT_EQ(recoloured, d->picture) << size.width() << "x" << size.height() << " blend method " << method;
+        }
     }
 }
 

@@ -272,6 +272,46 @@ TEST_F(WindowTest, ColorControlsRecolourOnceAfterABurstOfChanges) {
     EXPECT_FALSE(mainForm()->ToolbarButton971->isChecked());
 }
 
+// The colour timer's ticks given one at a time: the recolouring comes at the
+// second tick after the last change, and a change between the ticks starts
+// the count again.
+TEST_F(WindowTest, ColorControlsRecolourAtTheSecondTickAfterTheLastChange) {
+    TMDIChild* child = drawnWindow();
+    ASSERT_NE(nullptr, child);
+    int recolourings = 0;
+    QObject::connect(child, &TMDIChild::recoloured, child, [&] { ++recolourings; });
+    TForm3* cc = forms().Form3;
+    mainForm()->ToolbarButton971->trigger();
+    ASSERT_TRUE(cc->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !cc->ColorTimer.isActive(); }));  // the edits filled from the record
+    recolourings = 0;
+
+    const auto tick = [cc] {
+        ASSERT_TRUE(QMetaObject::invokeMethod(&cc->ColorTimer, "timeout", Qt::DirectConnection));
+    };
+    // A change starts the timer; it is stopped at once so that no tick of its own comes.
+    const auto change = [cc](QDoubleSpinBox* edit, double value) {
+        edit->setValue(value);
+        ASSERT_TRUE(cc->ColorTimer.isActive());
+        cc->ColorTimer.stop();
+        EXPECT_EQ(0, cc->tickCounter());
+    };
+    ASSERT_NO_FATAL_FAILURE(change(cc->BluStep, 0.5));
+    ASSERT_NO_FATAL_FAILURE(tick());
+    EXPECT_EQ(1, cc->tickCounter());
+    EXPECT_EQ(0, recolourings);
+    EXPECT_NE(0.5, child->rec().BluStep);
+
+    ASSERT_NO_FATAL_FAILURE(change(cc->GrnStep, 0.25));
+    ASSERT_NO_FATAL_FAILURE(tick());
+    EXPECT_EQ(0, recolourings);
+    ASSERT_NO_FATAL_FAILURE(tick());
+    EXPECT_EQ(1, recolourings);
+    EXPECT_EQ(0, cc->tickCounter());
+    EXPECT_DOUBLE_EQ(0.5, child->rec().BluStep);
+    EXPECT_DOUBLE_EQ(0.25, child->rec().GrnStep);
+}
+
 TEST_F(WindowTest, MissingEngineLibraryClosesTheNewWindow) {
     setEngineLibraryPath("/nonexistent/VolmarDLL.so");
     EXPECT_EQ(nullptr, newWindow(formula, render));

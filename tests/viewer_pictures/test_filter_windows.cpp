@@ -1,7 +1,5 @@
 // The "Filter" menu of a fractal window: dialogs with a live preview, OK and
 // Cancel, colour filters in place, convolution filters into a new picture.
-#include <chrono>
-
 #include <QDoubleSpinBox>
 #include <QMenu>
 
@@ -153,22 +151,33 @@ TEST_F(PicturesTest, ConvolutionThenDrawDrawsIntoTheFilteredPicture) {
 TEST_F(PicturesTest, ProgressShowsAtMostEvery50Ms) {
     TMDIChild* child = drawnWindow();
     ASSERT_NE(nullptr, child);
-    using Clock = std::chrono::steady_clock;
+    qint64 now = 100000;  // the window's clock, in milliseconds
+    child->progressClock = [&now] { return now; };
     child->PGImage1PixelGraphicProgressStart();
     child->PGImage1PixelGraphicProgress(5, 0);  // no count: nothing
     EXPECT_TRUE(child->statusSimpleText.isEmpty());
-    const auto first = Clock::now();
     child->PGImage1PixelGraphicProgress(1, 4);
     EXPECT_EQ(QStringLiteral("25%"), child->statusSimpleText);
-    child->PGImage1PixelGraphicProgress(3, 4);
-    if (Clock::now() - first < std::chrono::milliseconds(50)) {
-        EXPECT_EQ(QStringLiteral("25%"), child->statusSimpleText);
+    // Each step: ms since the last call, the progress, the text then shown.
+    const struct {
+        qint64 later;
+        int position, count;
+        const char* shown;
+    } steps[] = {
+        {0, 3, 4, "25%"},   // at once
+        {50, 3, 4, "25%"},  // exactly 50 ms after the last display: not yet
+        {1, 2, 3, "66%"},   // 51 ms after
+        {30, 3, 3, "66%"},   // 30 ms after that display
+        {21, 3, 3, "100%"},  // 51 ms after it, though 21 after the last call
+    };
+    for (const auto& s : steps) {
+        now += s.later;
+        child->PGImage1PixelGraphicProgress(s.position, s.count);
+        EXPECT_EQ(QString::fromLatin1(s.shown), child->statusSimpleText) << "at " << now;
     }
-    QTest::qWait(60);
-    child->PGImage1PixelGraphicProgress(2, 3);
-    EXPECT_EQ(QStringLiteral("66%"), child->statusSimpleText);
     child->PGImage1PixelGraphicProgressEnd();
     EXPECT_TRUE(child->statusSimpleText.isEmpty());
+    child->progressClock = nullptr;
 }
 
 }  // namespace

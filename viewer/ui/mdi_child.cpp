@@ -888,7 +888,8 @@ void TMDIChild::PGImage1PixelGraphicProgressStart() { lastProgressDisplay_ = 0; 
 
 void TMDIChild::PGImage1PixelGraphicProgress(int position, int count) {
     using namespace std::chrono;
-    const qint64 now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    const qint64 now = progressClock ? progressClock()
+                                     : duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     if (count <= 0 || now - lastProgressDisplay_ <= 50) return;
     statusSimpleText = QString::number(qint64(position) * 100 / count) + QLatin1Char('%');
     StatusBar1->repaint();

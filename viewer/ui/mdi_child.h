@@ -197,6 +197,9 @@ public:
     void PGImage1PixelGraphicProgressStart();
     void PGImage1PixelGraphicProgress(int position, int count);
     void PGImage1PixelGraphicProgressEnd();
+    // The clock of the progress display in milliseconds; empty: the system's
+    // tick count.
+    std::function<qint64()> progressClock;
 
     // RenderHost
     void pullParameters(FractalParams& rec) override;
