@@ -133,11 +133,20 @@ TEST(ParameterFileFuzz, ManyBrokenFilesReadWithoutHarm) {
         const ParameterLoadResult result = loadParameterFile(path, rec, texts, QLocale::c());
         SCOPED_TRACE(i);
         ASSERT_LE(ScriptedPlatform::messages.size(), 14u);
-        // Lines 1 and 2 are always read; every text the record holds ends inside its buffer.
-        ASSERT_TRUE(inside(rec.formulaFile, texts.formulaFile));
-        ASSERT_TRUE(inside(rec.renderFile, texts.renderFile));
-        for (const char* t : {texts.formulaFile, texts.renderFile})
-            ASSERT_LT(::strnlen(t, kPathBufferSize), size_t(kPathBufferSize));
+        // Lines 1 and 2 are always read, unless the read fails on them (a line
+        // longer than any the reader takes); every text the record holds ends
+        // inside its buffer.
+        if (result.outcome == ParameterLoad::Loaded) {
+            ASSERT_TRUE(rec.formulaFile && rec.renderFile);
+        }
+        if (rec.formulaFile) {
+            ASSERT_TRUE(inside(rec.formulaFile, texts.formulaFile));
+            ASSERT_LT(::strnlen(rec.formulaFile, kPathBufferSize), size_t(kPathBufferSize));
+        }
+        if (rec.renderFile) {
+            ASSERT_TRUE(inside(rec.renderFile, texts.renderFile));
+            ASSERT_LT(::strnlen(rec.renderFile, kPathBufferSize), size_t(kPathBufferSize));
+        }
         if (rec.formulaDescription) {
             ASSERT_TRUE(inside(rec.formulaDescription, texts.formulaDescription));
             ASSERT_LT(::strnlen(rec.formulaDescription, kPathBufferSize), size_t(kPathBufferSize));

@@ -10,6 +10,7 @@
 #include <locale.h>
 
 #include "app_title.h"
+#include "regular_file.h"
 #include "volmar_platform.h"
 
 namespace volmar::viewer {
@@ -50,21 +51,36 @@ double cLocaleToDouble(const std::string& ascii) {
     return strtod_l(ascii.c_str(), nullptr, cLocale);
 }
 
+struct ConversionFailure {};
+
+// The longest line that is read: far beyond any line of a parameter file (the
+// longest, a plug-in path, has 99 characters). A longer line is read no
+// further and counts as a value that does not convert, so that no read grows
+// with the file (one endless line, a file of NULs).
+constexpr size_t kLongestLine = 4096;
+
 // Lines of a file; past its end every line is empty. A line ends at LF, CR LF or CR.
 class LineReader {
 public:
     explicit LineReader(QFile& file) : file_(file) {}
 
-    // The next line, keeping at most `keep` characters of it. Throws ReadFailure
-    // when the file cannot be read.
-    std::string next(size_t keep = std::string::npos) {
+    // The next line, keeping at most `keep` characters of it; `tooLong` tells
+    // whether it goes on beyond kLongestLine (it is then read no further).
+    // Throws ReadFailure when the file cannot be read.
+    std::string next(size_t keep, bool& tooLong) {
         std::string line;
+        size_t length = 0;
         char ch;
+        tooLong = false;
         while (file_.getChar(&ch)) {
             if (ch == '\n') return line;
             if (ch == '\r') {
                 char after;
                 if (file_.getChar(&after) && after != '\n') file_.ungetChar(after);
+                return line;
+            }
+            if (++length > kLongestLine) {
+                tooLong = true;
                 return line;
             }
             if (line.size() < keep) line += ch;
@@ -73,13 +89,20 @@ public:
         return line;
     }
 
+    // The same for a line whose value is the whole line: one that is too
+    // long throws ConversionFailure.
+    std::string next(size_t keep = std::string::npos) {
+        bool tooLong = false;
+        std::string line = next(keep, tooLong);
+        if (tooLong) throw ConversionFailure{};
+        return line;
+    }
+
     struct ReadFailure {};
 
 private:
     QFile& file_;
 };
-
-struct ConversionFailure {};
 
 }  // namespace
 
@@ -257,10 +280,12 @@ ParameterSave saveParameterFile(const QString& imagePath, const FractalParams& r
 
 ParameterLoadResult loadParameterFile(const QString& path, FractalParams& rec, RecordTexts& texts,
                                       const QLocale& locale) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        platform::messageBox("Cannot open the parameter file " + path.toStdString() + ": " +
-                                 file.errorString().toStdString(),
+    // Only a regular file: a FIFO would block the open, a device never ends.
+    QFile file;
+    int64_t size = 0;
+    QString why;
+    if (!imaging::openRegularFile(path, file, size, why)) {
+        platform::messageBox("Cannot open the parameter file " + path.toStdString() + ": " + why.toStdString(),
                              caption());
         return {ParameterLoad::CannotOpen, false};
     }
@@ -269,11 +294,15 @@ ParameterLoadResult loadParameterFile(const QString& path, FractalParams& rec, R
     LineReader lines(file);
     bool flag = true;
 
-    // Plain text read: always reads, an empty line is fine.
+    // Plain text read: always reads, an empty line is fine. The text is the
+    // line's first 99 characters; a line too long to be skipped to its end
+    // is a failed read after the text was taken.
     auto readText = [&](char (&buffer)[kPathBufferSize], const char*& field) {
-        std::string line = lines.next(kPathBufferSize - 1);
+        bool tooLong = false;
+        std::string line = lines.next(kPathBufferSize - 1, tooLong);
         copyCut(buffer, line.c_str());
         field = buffer;
+        if (tooLong) throw ConversionFailure{};
     };
     auto skipText = [&] { lines.next(0); };
     // Guarded read: reads only while the flag is up; an empty line lowers it.

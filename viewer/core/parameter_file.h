@@ -78,7 +78,8 @@ enum class ParameterLoad {
     Loaded,       // all 34 lines taken (some maybe by default); c := Julia point
     ReadError,    // a value did not convert: "Error reading parameter file" was shown;
                   // lines before it are stored, the rest kept
-    CannotOpen,   // the file could not be opened; a message was shown, nothing changed
+    CannotOpen,   // the file could not be opened or is not a regular file (a FIFO,
+                  // a device, a folder); a message was shown, nothing changed
 };
 
 struct ParameterLoadResult {
@@ -89,7 +90,8 @@ struct ParameterLoadResult {
 };
 
 // Reads the parameter file `path` into `rec`; the four texts are cut into
-// `texts` and the record's text fields point there. `path` is also the window
+// `texts` and the record's text fields point there. No line is read beyond
+// 4096 characters: a longer one fails like a value that does not convert. `path` is also the window
 // caption named by the messages. After Loaded the window sets its
 // `lastFormulaIndex` to `rec.formulaIndex`.
 ParameterLoadResult loadParameterFile(const QString& path, FractalParams& rec, RecordTexts& texts,

@@ -144,7 +144,10 @@ Picture readBmp(const uint8_t* data, size_t size, const ReadLimits& limits) {
 
     const bool rle = compression == kRle8 || compression == kRle4;
     const uint64_t stride = ((uint64_t(width) * uint64_t(bpp) + 31) / 32) * 4;
-    if (!rle && stride * uint64_t(height) > size - offset) truncated();
+    if (rle)
+        checkFileHolds(uint64_t(width) * uint64_t(height), size - offset, ratio::kBmpRlePixels);
+    else
+        checkFileHolds(stride * uint64_t(height), size - offset, ratio::kPlain);
     Picture pic = bpp <= 8 ? newPicture(int(width), int(height), palette) : newPicture(int(width), int(height), PictureDepth::Bits24);
     if (rle) {
         decodeRle(data + offset, data + size, compression == kRle4, topDown, pic);

@@ -139,10 +139,12 @@ Outcome runRead(JpegRead& r) {
     }
     // Huffman coding spends at least one bit on every MCU: fewer bytes than
     // that cannot hold the picture, so nothing is allocated for it.
+    // (Arithmetic coding has no such floor: a few dozen bytes can hold the
+    // largest picture allowed.)
     if (!r.cinfo.arith_code) {
         const uint64_t mcuWidth = uint64_t(r.cinfo.max_h_samp_factor) * DCTSIZE;
         const uint64_t mcus = (uint64_t(w) + mcuWidth - 1) / mcuWidth * uint64_t(r.cinfo.total_iMCU_rows);
-        if (uint64_t(r.size) * 8 < mcus) {
+        if (!fileCanHold(mcus, r.size, ratio::kJpegMcus)) {
             jpeg_destroy_decompress(&r.cinfo);
             return Outcome::Truncated;
         }
@@ -226,7 +228,7 @@ Picture readJpeg(const uint8_t* data, size_t size, const ImageSettings& settings
     switch (runRead(r)) {
     case Outcome::LibraryError:
         fail(QStringLiteral("the JPEG data cannot be read (%1)").arg(QString::fromLatin1(r.error.message)));
-    case Outcome::Truncated: truncated();
+    case Outcome::Truncated: cannotHold();
     case Outcome::TooLarge: checkSize(r.cinfo.image_width, r.cinfo.image_height, limits); fail(QStringLiteral("the picture is too large"));
     case Outcome::NoMemory:
         fail(QStringLiteral("not enough memory for a picture of %1 by %2 pixels").arg(r.cinfo.output_width).arg(r.cinfo.output_height));

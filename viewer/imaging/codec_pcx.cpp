@@ -21,9 +21,7 @@ Picture readPcx(const uint8_t* data, size_t size, const ReadLimits& limits) {
     checkSize(width, height, limits);
     if (int64_t(bytesPerLine) * 8 < width * bits) fail(QStringLiteral("the PCX line length is too short for the picture"));
     const size_t lineBytes = size_t(bytesPerLine) * size_t(planes);
-    // One byte of run-length data gives at most 63 bytes of picture.
-    const uint64_t needed = uint64_t(lineBytes) * uint64_t(height);
-    if (encoding == 1 ? (size - 128) * 63 < needed : size - 128 < needed) truncated();
+    checkFileHolds(uint64_t(lineBytes) * uint64_t(height), size - 128, encoding == 1 ? ratio::kPcxRle : ratio::kPlain);
 
     const bool trueColour = bits == 8 && planes >= 3;
     QList<QRgb> palette;

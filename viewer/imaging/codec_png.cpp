@@ -115,9 +115,9 @@ Outcome runRead(PngRead& r) {
         png_destroy_read_struct(&r.png, &r.info, nullptr);
         return Outcome::TooLarge;
     }
-    // Deflate packs at most 1032 bytes into one: a smaller file cannot hold
-    // the rows (interlaced or not), so nothing is allocated for them.
-    if (uint64_t(r.size) * 1032 < uint64_t(r.height) * uint64_t(png_get_rowbytes(r.png, r.info))) {
+    // The rows (interlaced or not) come out of Deflate: a file too small to
+    // give them is refused before anything is allocated for them.
+    if (!fileCanHold(uint64_t(r.height) * uint64_t(png_get_rowbytes(r.png, r.info)), r.size, ratio::kDeflate)) {
         png_destroy_read_struct(&r.png, &r.info, nullptr);
         return Outcome::Truncated;
     }
@@ -230,7 +230,7 @@ Picture readPng(const uint8_t* data, size_t size, const ImageSettings& settings,
     case Outcome::LibraryError:
         if (std::strcmp(r.message.text, "the file is truncated") == 0) truncated();
         fail(QStringLiteral("the PNG data cannot be read (%1)").arg(describe(r.message)));
-    case Outcome::Truncated: truncated();
+    case Outcome::Truncated: cannotHold();
     case Outcome::TooLarge: checkSize(r.width, r.height, limits); fail(QStringLiteral("the picture is too large"));
     case Outcome::NoMemory:
         fail(QStringLiteral("not enough memory for a picture of %1 by %2 pixels").arg(r.width).arg(r.height));

@@ -81,9 +81,9 @@ Picture readPnm(const uint8_t* data, size_t size, const ReadLimits& limits) {
     if (binary) {
         t.endOfHeader();
         const uint64_t needed = kind == 4 ? uint64_t((width + 7) / 8) * height : samples * uint64_t(sampleBytes);
-        if (t.remaining() < needed) truncated();
-    } else if (t.remaining() < samples) {
-        truncated();  // every sample takes at least one character
+        checkFileHolds(needed, t.remaining(), ratio::kPlain);
+    } else {
+        checkFileHolds(samples, t.remaining(), ratio::kPlain);  // every sample takes a character at least
     }
 
     Picture pic = colour ? newPicture(int(width), int(height), PictureDepth::Bits24)

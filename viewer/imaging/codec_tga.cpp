@@ -60,9 +60,10 @@ Picture readTga(const uint8_t* data, size_t size, const ReadLimits& limits) {
 
     const size_t pixelBytes = size_t(bits + 7) / 8;
     const uint64_t count = uint64_t(width) * uint64_t(height);
-    if (!rle && count * pixelBytes > in.remaining()) truncated();
-    // A run-length packet of 1 + pixelBytes bytes gives at most 128 pixels.
-    if (rle && in.remaining() * 128 < count * (1 + pixelBytes)) truncated();
+    if (rle)
+        checkFileHolds(count, in.remaining(), ratio::kTgaRunPixels, 1 + pixelBytes);
+    else
+        checkFileHolds(count * pixelBytes, in.remaining(), ratio::kPlain);
 
     Picture pic = kind == 2 ? newPicture(width, height, PictureDepth::Bits24) : newPicture(width, height, palette);
     const bool fromTop = descriptor & 0x20, fromRight = descriptor & 0x10;

@@ -1,7 +1,8 @@
 // TIFF files through libtiff, in memory. Reading goes through libtiff's RGBA
-// interface, which knows every photometric kind the library supports; writing
-// makes one strip-organised image with the settings' compression, byte order,
-// colour kind and resolution.
+// interface, which knows every photometric kind the library supports, with the
+// file's bytes handed to libtiff as a mapped file (strips and tiles are read
+// straight from them); writing makes one strip-organised image with the
+// settings' compression, byte order, colour kind and resolution.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -63,7 +64,14 @@ toff_t seekProc(thandle_t h, toff_t off, int whence) {
 
 int closeProc(thandle_t) { return 0; }
 toff_t sizeProc(thandle_t h) { return mem(h)->size; }
-int mapProc(thandle_t, void**, toff_t*) { return 0; }
+// Reading maps the file's bytes; libtiff only reads through the map.
+int mapProc(thandle_t h, void** base, toff_t* size) {
+    Memory* m = mem(h);
+    if (!m->data) return 0;
+    *base = const_cast<uint8_t*>(m->data);
+    *size = m->size;
+    return 1;
+}
 void unmapProc(thandle_t, void*, toff_t) {}
 
 int onError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
@@ -108,31 +116,81 @@ QString why(const Memory& m, const char* fallback) {
     return QString::fromLatin1(m.message[0] ? m.message : fallback);
 }
 
+// Refuses a picture that the file cannot hold at its compression's greatest
+// ratio, before anything is allocated for it. Codings without such a ratio
+// (JBIG, WebP, LERC: a few bytes can stand for a whole picture) are bounded by
+// the picture limits alone.
+void checkTiffHolds(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileBytes) {
+    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (!TIFFIsCODECConfigured(compression))
+        fail(QStringLiteral("TIFF compression %1 is not supported").arg(compression));
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    // The pixel data as stored, without the padding of strips or tiles.
+    const uint64_t data = uint64_t(TIFFVStripSize64(tif, height)) * planes;
+    if (data == 0) cannotHold();
+    const uint64_t pixels = uint64_t(width) * height;
+    switch (compression) {
+    case COMPRESSION_NONE: checkFileHolds(data, fileBytes, ratio::kPlain); break;
+    case COMPRESSION_LZW: checkFileHolds(data, fileBytes, ratio::kLzw); break;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: checkFileHolds(data, fileBytes, ratio::kDeflate); break;
+    case COMPRESSION_PACKBITS: checkFileHolds(data, fileBytes, ratio::kPackBits); break;
+    case COMPRESSION_LZMA: checkFileHolds(data, fileBytes, ratio::kLzma); break;
+    case COMPRESSION_ZSTD: checkFileHolds(data, fileBytes, ratio::kZstd); break;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: checkFileHolds(uint64_t(height) * planes, fileBytes, ratio::kFaxRows); break;
+    case COMPRESSION_OJPEG:
+    case COMPRESSION_JPEG: checkFileHolds(pixels, fileBytes, ratio::kJpegPixels); break;
+    case COMPRESSION_NEXT: checkFileHolds(uint64_t(height) * planes, fileBytes, ratio::kNextRows); break;
+    case COMPRESSION_THUNDERSCAN: checkFileHolds(pixels, fileBytes, ratio::kThunderPixels); break;
+    case COMPRESSION_PIXARLOG: checkFileHolds(pixels * samples, fileBytes, ratio::kPixarLogSamples); break;
+    case COMPRESSION_SGILOG: checkFileHolds(pixels, fileBytes, ratio::kSgiLogPixels); break;
+    case COMPRESSION_SGILOG24: checkFileHolds(pixels, fileBytes, ratio::kSgiLog24Pixels); break;
+    default: break;
+    }
+}
+
+// libtiff's RGBA interface multiplies colours marked as unassociated with
+// their alpha (alpha 0 gives black), while it hands on colours marked as
+// associated as they are stored. The picture keeps no alpha, and like every
+// other reader it keeps the stored colours: unassociated alpha is marked
+// associated before the image is read.
+void takeColoursAsStored(TIFF* tif) {
+    uint16_t count = 0;
+    uint16_t* kinds = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count == 0 || !kinds) return;
+    std::vector<uint16_t> marked(kinds, kinds + count);
+    bool changed = false;
+    for (uint16_t& kind : marked)
+        if (kind == EXTRASAMPLE_UNASSALPHA) {
+            kind = EXTRASAMPLE_ASSOCALPHA;
+            changed = true;
+        }
+    if (changed) TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, count, marked.data());
+}
+
 }  // namespace
 
 Picture readTiff(const uint8_t* data, size_t size, const ReadLimits& limits) {
     Memory m;
     m.data = data;
     m.size = size;
-    Handle tif(m, "rm", tmsize_t(std::min<int64_t>(limits.maxPixels * 4 + (int64_t(16) << 20), int64_t(1) << 31)));
+    Handle tif(m, "r", tmsize_t(std::min<int64_t>(limits.maxPixels * 4 + (int64_t(16) << 20), int64_t(1) << 31)));
     if (!tif.get()) fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "not a TIFF file")));
     uint32_t width = 0, height = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     checkSize(width, height, limits);
-    // Uncompressed strips must all lie in the file: a smaller file is cut
-    // short, and nothing is allocated for it.
-    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
-    if (compression == COMPRESSION_NONE && !TIFFIsTiled(tif.get())) {
-        const uint64_t plane = uint64_t(TIFFVStripSize64(tif.get(), height));
-        if (plane * (planar == PLANARCONFIG_SEPARATE ? samples : 1) > size) truncated();
-    }
+    takeColoursAsStored(tif.get());
     char problem[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), problem))
         fail(QStringLiteral("this kind of TIFF picture is not supported (%1)").arg(QString::fromLatin1(problem)));
+    checkTiffHolds(tif.get(), width, height, size);
     Picture pic = newPicture(int(width), int(height), PictureDepth::Bits24);
     // The RGBA raster is written straight into the picture's rows, which lie
     // back to back (4 bytes per pixel).

@@ -23,6 +23,76 @@ struct CodecError {
 // Checks a picture size against the limits (throws when it has no pixels or
 // is too large).
 void checkSize(int64_t width, int64_t height, const ReadLimits& limits);
+// Before a picture is made, every reader makes sure that the file can hold
+// it: `units` is what the picture needs, counted as the format's coding counts
+// (bytes of pixel data, pixels, rows, MCUs), and `fileBytes` what the file has
+// for them. One step of `bytesPerStep` file bytes gives at most `perStep`
+// units: 1 and 1 where the data is stored plain, the coding's greatest ratio
+// where it is compressed. checkFileHolds throws "the file is truncated or
+// corrupt" when the file falls short, so that a small file cannot claim a
+// large picture; fileCanHold only tells.
+bool fileCanHold(uint64_t units, uint64_t fileBytes, uint64_t perStep, uint64_t bytesPerStep = 1);
+void checkFileHolds(uint64_t units, uint64_t fileBytes, uint64_t perStep, uint64_t bytesPerStep = 1);
+[[noreturn]] void cannotHold();
+
+// The greatest ratios of the codings, as units per step of file bytes.
+// Arithmetic-coded JPEG, JBIG, WebP and LERC have none that bounds anything
+// (a few dozen bytes can stand for the largest picture allowed): the picture
+// limits alone bound them.
+struct Ratio {
+    uint64_t perStep;
+    uint64_t bytesPerStep = 1;
+};
+namespace ratio {
+// Stored plain: a byte of data is a byte of the file.
+constexpr Ratio kPlain{1};
+// Deflate (PNG, TIFF): a match of 258 bytes in two one-bit codes.
+constexpr Ratio kDeflate{1032};
+// TIFF's LZW: codes of 9 to 12 bits, each string at most one longer than the
+// one before until the table is full, give about 1362 bytes per byte.
+constexpr Ratio kLzw{1400};
+// PackBits (TIFF): a run of 128 bytes in two.
+constexpr Ratio kPackBits{128, 2};
+// LZMA (TIFF): a repeated match of 273 bytes in about 14 range-coded decisions
+// of 0.022 bits each gives about 7100 bytes per byte.
+constexpr Ratio kLzma{8192};
+// Zstandard (TIFF): a run-length block of 128 KiB in 4 bytes.
+constexpr Ratio kZstd{32768};
+// Huffman-coded JPEG: every block of 8 by 8 samples takes at least one bit:
+// 8 MCUs per byte; inside TIFF, where the sampling is not looked at, a block
+// covers at most 256 pixels of the component sampled most finely: 2048 pixels
+// per byte.
+constexpr Ratio kJpegMcus{8};
+constexpr Ratio kJpegPixels{2048};
+// CCITT fax coding (TIFF): a row takes at least one bit.
+constexpr Ratio kFaxRows{8};
+// The rarer TIFF codings: NeXT spends at least a byte on every row;
+// ThunderScan's run code gives 63 pixels in a byte; PixarLog is Deflate over
+// samples of two bytes; SGI LogLuv runs give 129 bytes of one of at least two
+// byte planes in two bytes, and its 24-bit form is stored plain, 3 bytes a
+// pixel.
+constexpr Ratio kNextRows{1};
+constexpr Ratio kThunderPixels{63};
+constexpr Ratio kPixarLogSamples{516};
+constexpr Ratio kSgiLogPixels{129, 4};
+constexpr Ratio kSgiLog24Pixels{1, 3};
+// BMP RLE8 and RLE4: a run of 255 pixels in two bytes (a file that leaves
+// more of its picture to skips or to an early end of the bitmap is refused).
+constexpr Ratio kBmpRlePixels{255, 2};
+// PCX: a run of 63 bytes in two.
+constexpr Ratio kPcxRle{63, 2};
+// Targa: a run of 128 pixels in a packet of one byte and one pixel
+// (bytesPerStep is 1 + the pixel's bytes).
+constexpr uint64_t kTgaRunPixels = 128;
+}  // namespace ratio
+
+inline void checkFileHolds(uint64_t units, uint64_t fileBytes, Ratio r) {
+    checkFileHolds(units, fileBytes, r.perStep, r.bytesPerStep);
+}
+inline bool fileCanHold(uint64_t units, uint64_t fileBytes, Ratio r) {
+    return fileCanHold(units, fileBytes, r.perStep, r.bytesPerStep);
+}
+
 // A new picture of a checked size; throws when storage cannot be had.
 Picture newPicture(int width, int height, PictureDepth depth);
 Picture newPicture(int width, int height, const QList<QRgb>& palette);

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "codecs.h"
+#include "regular_file.h"
 
 namespace volmar::imaging {
 
@@ -20,6 +21,17 @@ void checkSize(int64_t width, int64_t height, const ReadLimits& limits) {
     if (width > limits.maxSide || height > limits.maxSide || width * height > limits.maxPixels)
         fail(QStringLiteral("the picture is too large (%1 by %2 pixels)").arg(width).arg(height));
 }
+
+bool fileCanHold(uint64_t units, uint64_t fileBytes, uint64_t perStep, uint64_t bytesPerStep) {
+    using Wide = unsigned __int128;
+    return Wide(units) * bytesPerStep <= Wide(fileBytes) * perStep;
+}
+
+void checkFileHolds(uint64_t units, uint64_t fileBytes, uint64_t perStep, uint64_t bytesPerStep) {
+    if (!fileCanHold(units, fileBytes, perStep, bytesPerStep)) cannotHold();
+}
+
+void cannotHold() { fail(QStringLiteral("the file is truncated or corrupt")); }
 
 static void checkStorage(const Picture& p) {
     if (!p.valid())
@@ -108,23 +120,28 @@ ReadResult readImageFile(const QString& path, const ImageSettings& settings, con
         result.error = QStringLiteral("Cannot read the image file \"%1\": %2").arg(path, why);
         return result;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
-    if (file.size() > limits.maxFileBytes) return failed(QStringLiteral("the file is too large"));
-    // Read in pieces, so that a device without a size cannot fill the memory.
+    // Only a regular file, whose length is known before anything is read.
+    QFile file;
+    int64_t size = 0;
+    QString why;
+    if (!openRegularFile(path, file, size, why)) return failed(why);
+    if (size > limits.maxFileBytes) return failed(QStringLiteral("the file is too large"));
     QByteArray bytes;
     try {
-        constexpr qint64 kPiece = qint64(1) << 20;
-        for (;;) {
-            const QByteArray piece = file.read(kPiece);
-            if (piece.isEmpty()) break;
-            if (bytes.size() + piece.size() > limits.maxFileBytes) return failed(QStringLiteral("the file is too large"));
-            bytes.append(piece);
-        }
+        bytes.resize(qsizetype(size));
     } catch (const std::bad_alloc&) {
         return failed(QStringLiteral("not enough memory to read the file"));
     }
-    if (file.error() != QFileDevice::NoError) return failed(file.errorString());
+    // A file that shrinks meanwhile gives what it still holds; one that grows
+    // is read no further than its length.
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(bytes.data() + got, size - got);
+        if (n < 0) return failed(file.errorString());
+        if (n == 0) break;
+        got += n;
+    }
+    bytes.truncate(qsizetype(got));
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     const auto format = readFormatOf(data, size_t(bytes.size()), path);
     if (!format) return failed(QStringLiteral("the file is not a picture of a known kind"));

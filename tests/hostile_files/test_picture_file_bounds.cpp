@@ -1,0 +1,253 @@
+// Picture files that are no proper picture files: a FIFO, a device, a folder,
+// and small files that claim large pictures. Each is refused at once with its
+// message and without making the picture; pictures that compress well still
+// read.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <tiffio.h>
+
+#include <string>
+#include <vector>
+
+#include "child_run.h"
+#include "image_io.h"
+#include "sample_files.h"
+
+namespace volmar::imaging {
+namespace {
+
+using volmar::testing::runInChild;
+namespace s = samples;
+
+// Well beyond what refusing a file needs, far below any of the pictures
+// claimed here (256 MB and more).
+constexpr int64_t kFlatKiB = 16 * 1024;
+
+ReadResult decode(const QByteArray& data, ImageFormat format) {
+    return decodeImage(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), format);
+}
+
+QByteArray le16(uint32_t v) { return QByteArray(1, char(v & 255)) + QByteArray(1, char((v >> 8) & 255)); }
+QByteArray le32(uint32_t v) { return le16(v & 0xffff) + le16(v >> 16); }
+void put32be(QByteArray& b, int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (24 - 8 * i)) & 255);
+}
+
+// A TIFF of one grey (or, at 1 bit, bilevel) strip or tile that claims
+// `side` by `side` pixels and holds 10 bytes of data.
+QByteArray tiffClaiming(uint32_t side, int compression, bool tiled, int bits = 8) {
+    struct Entry {
+        int tag, type;
+        uint32_t value;
+    };
+    std::vector<Entry> entries = {{256, 4, side}, {257, 4, side}, {258, 3, uint32_t(bits)},
+                                  {259, 3, uint32_t(compression)}, {262, 3, bits == 1 ? 0u : 1u}};
+    const uint32_t count = tiled ? 10 : 9;
+    const uint32_t dataAt = 8 + 2 + 12 * count + 4;
+    if (tiled) {
+        entries.insert(entries.end(), {{277, 3, 1}, {322, 4, side}, {323, 4, side}, {324, 4, dataAt}, {325, 4, 10}});
+    } else {
+        entries.insert(entries.end(), {{273, 4, dataAt}, {277, 3, 1}, {278, 4, side}, {279, 4, 10}});
+    }
+    QByteArray b = QByteArray("II*\0", 4) + le32(8) + le16(count);
+    for (const Entry& e : entries) b += le16(uint32_t(e.tag)) + le16(uint32_t(e.type)) + le32(1) + le32(e.value);
+    b += le32(0);
+    return b + QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01\x00\x00", 10);
+}
+
+QByteArray bmpRleClaiming(int32_t side, int bpp) {
+    const uint32_t colours = 2, offset = 14 + 40 + 4 * colours;
+    QByteArray b = QByteArray("BM") + le32(0) + le32(0) + le32(offset) + le32(40) + le32(uint32_t(side)) +
+                   le32(uint32_t(side)) + le16(1) + le16(uint32_t(bpp)) + le32(bpp == 8 ? 1 : 2) + le32(0) +
+                   le32(0) + le32(0) + le32(colours) + le32(0);
+    b += QByteArray("\0\0\0\0\xff\xff\xff\0", 8);
+    for (int i = 0; i < 1000; ++i) b += QByteArray("\xff\x01", 2);  // runs of 255 pixels
+    return b;
+}
+
+// 8 bits in one plane, 16000 by 16000: a run-length file of 5 MB cannot give
+// its 256 MB (one byte gives less than 32).
+QByteArray pcxClaiming() {
+    QByteArray b(128, '\0');
+    b[0] = 10;
+    b[1] = 5;
+    b[2] = 1;
+    b[3] = 8;
+    b.replace(8, 2, le16(15999));
+    b.replace(10, 2, le16(15999));
+    b[65] = 1;
+    b.replace(66, 2, le16(16000));
+    return b + QByteArray(5 << 20, '\x01');
+}
+
+QByteArray tgaRleClaiming() {
+    QByteArray b(18, '\0');
+    b[2] = 10;
+    b.replace(12, 2, le16(16000));
+    b.replace(14, 2, le16(16000));
+    b[16] = 24;
+    return b + QByteArray(1000, '\xff');
+}
+
+QByteArray encoded(const Picture& p, ImageFormat f) {
+    QByteArray out;
+    encodeImage(p, f, out);
+    return out;
+}
+
+QByteArray pngClaiming(uint32_t side) {
+    QByteArray png = encoded(s::colourPicture(4, 4), ImageFormat::Png);
+    put32be(png, 16, side);
+    put32be(png, 20, side);
+    uint32_t c = 0xffffffffu;
+    for (char ch : png.mid(12, 17)) {
+        c ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    put32be(png, 29, ~c);
+    return png;
+}
+
+QByteArray jpegClaiming(int side) {
+    QByteArray jpg = encoded(s::colourPicture(16, 16), ImageFormat::Jpeg);
+    const int sof = int(jpg.indexOf(QByteArray("\xff\xc0", 2)));
+    for (int at : {sof + 5, sof + 7}) {
+        jpg[at] = char(side >> 8);
+        jpg[at + 1] = char(side & 255);
+    }
+    return jpg;
+}
+
+// What a read gives, as text: "ok" or the error.
+std::string readInChild(const QByteArray& data, ImageFormat format) {
+    const ReadResult r = decode(data, format);
+    return r.ok() ? std::string("ok") : r.error.toStdString();
+}
+
+TEST(PictureFileBounds, OnlyARegularFileIsRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("waiting.png"));
+    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(fifo).constData(), 0600));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.bmp")));
+    const QString paths[] = {fifo, QStringLiteral("/dev/zero"), QStringLiteral("/dev/urandom"),
+                             dir.filePath(QStringLiteral("folder.bmp"))};
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const auto run = runInChild([&] {
+            const ReadResult r = readImageFile(path);
+            return r.ok() ? std::string("read") : r.error.toStdString();
+        });
+        EXPECT_TRUE(run.finished) << "the read did not end";
+        if (!run.finished) continue;
+        EXPECT_EQ("Cannot read the image file \"" + path.toStdString() + "\": not a regular file", run.text);
+        EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
+    }
+}
+
+TEST(PictureFileBounds, ASmallTiffClaimingAHugePictureIsRefusedUnmade) {
+    const QByteArray tiff = tiffClaiming(16384, COMPRESSION_ADOBE_DEFLATE, false);
+    ASSERT_EQ(132, tiff.size());
+    const auto run = runInChild([&] { return readInChild(tiff, ImageFormat::Tiff); });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ("the file is truncated or corrupt", run.text);
+    // The picture alone would take 1 GiB.
+    EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
+}
+
+// Every reader refuses a picture that its file cannot give, compressed at the
+// coding's greatest ratio or stored plain, before making it.
+TEST(PictureFileBounds, APictureTheFileCannotHoldIsNotMade) {
+    const struct {
+        const char* name;
+        QByteArray data;
+        ImageFormat format;
+    } cases[] = {
+        {"tiff lzw", tiffClaiming(16384, COMPRESSION_LZW, false), ImageFormat::Tiff},
+        {"tiff packbits", tiffClaiming(16384, COMPRESSION_PACKBITS, false), ImageFormat::Tiff},
+        {"tiff plain tiles", tiffClaiming(16384, COMPRESSION_NONE, true), ImageFormat::Tiff},
+        {"tiff deflate tiles", tiffClaiming(16384, COMPRESSION_ADOBE_DEFLATE, true), ImageFormat::Tiff},
+        {"tiff zstd", tiffClaiming(16384, COMPRESSION_ZSTD, false), ImageFormat::Tiff},
+        {"tiff group 4 fax", tiffClaiming(16384, COMPRESSION_CCITTFAX4, false, 1), ImageFormat::Tiff},
+        {"bmp rle8", bmpRleClaiming(16000, 8), ImageFormat::Bmp},
+        {"bmp rle4", bmpRleClaiming(16000, 4), ImageFormat::Bmp},
+        {"pcx rle", pcxClaiming(), ImageFormat::Pcx},
+        {"tga rle", tgaRleClaiming(), ImageFormat::Tga},
+        {"ppm", QByteArray("P6 16000 16000 255\n") + QByteArray(1000, '\x10'), ImageFormat::Ppm},
+        {"png", pngClaiming(16000), ImageFormat::Png},
+        {"jpeg", jpegClaiming(16000), ImageFormat::Jpeg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = runInChild([&] { return readInChild(c.data, c.format); });
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ("the file is truncated or corrupt", run.text);
+        EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
+    }
+}
+
+// A TIFF of one strip holding a black picture, written by libtiff.
+QByteArray blackTiff(int side, int compression) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("black.tif")));
+    TIFF* t = TIFFOpen(path.constData(), "w");
+    if (!t) return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(side));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(side));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(side));
+    if (compression == COMPRESSION_ADOBE_DEFLATE) TIFFSetField(t, TIFFTAG_ZIPQUALITY, 9);
+    const std::vector<uint8_t> black(size_t(side) * side * 3, 0);
+    const tmsize_t written = TIFFWriteEncodedStrip(t, 0, const_cast<uint8_t*>(black.data()), tmsize_t(black.size()));
+    TIFFClose(t);
+    if (written < 0) return {};
+    QFile f(QFile::decodeName(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Files as small as their coding makes them, close to its greatest ratio.
+TEST(PictureFileBounds, PicturesThatCompressWellStillRead) {
+    // TIFF's LZW comes close to its greatest ratio only on a large picture.
+    Picture large(2048, 2048);
+    large.fill(makeColour(0, 0, 0));
+    Picture black(1024, 1024);
+    black.fill(makeColour(0, 0, 0));
+    Picture mapped(1024, 1024, QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const struct {
+        const char* name;
+        QByteArray data;
+        ImageFormat format;
+        const Picture* picture;
+    } cases[] = {
+        {"tiff deflate", blackTiff(1024, COMPRESSION_ADOBE_DEFLATE), ImageFormat::Tiff, &black},
+        {"tiff lzw", blackTiff(2048, COMPRESSION_LZW), ImageFormat::Tiff, &large},
+        {"tiff packbits", blackTiff(1024, COMPRESSION_PACKBITS), ImageFormat::Tiff, &black},
+        {"png", encoded(black, ImageFormat::Png), ImageFormat::Png, &black},
+        {"jpeg", encoded(black, ImageFormat::Jpeg), ImageFormat::Jpeg, &black},
+        {"bmp rle8", s::bmpFile(mapped, {8, false, true}), ImageFormat::Bmp, &mapped},
+        {"bmp rle4", s::bmpFile(mapped, {4, false, true}), ImageFormat::Bmp, &mapped},
+        {"pcx rle", s::pcxFile(mapped, 8, true), ImageFormat::Pcx, &mapped},
+        {"tga rle", s::tgaFile(black, 10, 24, false), ImageFormat::Tga, &black},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.data.isEmpty());
+        const ReadResult r = decode(c.data, c.format);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString() << " (" << c.data.size() << " bytes)";
+        EXPECT_TRUE(r.picture.samePixels(*c.picture));
+    }
+}
+
+}  // namespace
+}  // namespace volmar::imaging
