@@ -176,5 +176,30 @@ TEST_F(ParameterFileBounds, LinesUpToTheBoundStillRead) {
     }
 }
 
+TEST_F(ParameterFileBounds, OnlyARegularFileIsWritten) {
+    ASSERT_TRUE(dir.isValid());
+    // The parameter file is written in the current folder, under the image's
+    // name: a FIFO or a folder of that name is refused, never waited on.
+    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("waiting.lmr"))).constData(), 0600));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.lmr")));
+    for (const char* image : {"waiting.png", "folder.png"}) {
+        SCOPED_TRACE(image);
+        const auto run = runInChild([&] {
+            ScriptedPlatform::install();
+            QDir::setCurrent(dir.path());
+            FractalParams rec{};
+            rec.formulaFile = "formula01.fll";
+            std::string out = std::to_string(int(saveParameterFile(QString::fromLatin1(image), rec, QLocale::c())));
+            for (const ShownMessage& m : ScriptedPlatform::messages) out += "\n" + m.text;
+            return out;
+        });
+        ASSERT_TRUE(run.finished) << "the save did not end";
+        const std::string name = std::string(image).substr(0, std::strlen(image) - 3) + "lmr";
+        EXPECT_EQ(std::to_string(int(ParameterSave::Failed)) + "\nCannot write the parameter file " + name +
+                      ": not a regular file",
+                  run.text);
+    }
+}
+
 }  // namespace
 }  // namespace volmar::viewer

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "color_controls.h"
 #include "cool_form.h"
 #include "picture_view.h"
@@ -253,6 +256,18 @@ TEST_F(WallpaperTest, UnreadableBackgroundFileIsReported) {
     EXPECT_EQ(0u, ScriptedPlatform::messages[0].text.rfind("Cannot read the bitmap file ", 0));
     EXPECT_EQ(QSize(256, 256), mainForm()->Wallpaper.size());
     EXPECT_EQ(0x4609u, mainForm()->Options());
+}
+
+TEST_F(WallpaperTest, BackgroundFifoIsRefusedWithoutWaiting) {
+    ASSERT_EQ(0, ::mkfifo("background.bmp", 0600));
+    ::alarm(20);  // a read that waits on the FIFO ends the test instead of the run
+    start();
+    ::alarm(0);
+    ASSERT_EQ(1u, ScriptedPlatform::messages.size());
+    EXPECT_EQ("Cannot read the bitmap file " + QDir(folder.path()).filePath("background.bmp").toStdString() +
+                  ": not a regular file",
+              ScriptedPlatform::messages[0].text);
+    EXPECT_EQ(QSize(256, 256), mainForm()->Wallpaper.size());
 }
 
 TEST(Wallpaper, TilesFromTheTopLeftCornerOrIsCutOnce) {

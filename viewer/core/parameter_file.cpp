@@ -265,12 +265,14 @@ ParameterSave saveParameterFile(const QString& imagePath, const FractalParams& r
     if (!rec.formulaFile) return ParameterSave::NoFormulaFile;
     const QString name = parameterFileName(imagePath);
     const std::string bytes = parameterFileText(rec, locale);
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+    QFile file;
+    QString why;
+    const bool opened = imaging::createRegularFile(name, file, why);
+    if (!opened ||
         file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
         !file.flush()) {
-        platform::messageBox("Cannot write the parameter file " + name.toStdString() + ": " +
-                                 file.errorString().toStdString(),
+        if (opened) why = file.errorString();
+        platform::messageBox("Cannot write the parameter file " + name.toStdString() + ": " + why.toStdString(),
                              caption());
         return ParameterSave::Failed;
     }

@@ -59,4 +59,37 @@ bool openRegularFile(const QString& path, QFile& file, int64_t& size, QString& e
     return true;
 }
 
+bool createRegularFile(const QString& path, QFile& file, QString& error) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = notRegular();
+        return false;
+    }
+    // O_NONBLOCK: a FIFO put there in between fails to open instead of
+    // waiting for a reader; O_TRUNC only empties once it is known to be a
+    // regular file.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno == ENXIO ? notRegular() : systemError(errno);
+        return false;
+    }
+    auto refuse = [fd, &error](const QString& why) {
+        error = why;
+        ::close(fd);
+        return false;
+    };
+    if (::fstat(fd, &st) != 0) return refuse(systemError(errno));
+    if (!S_ISREG(st.st_mode)) return refuse(notRegular());
+    if (::ftruncate(fd, 0) != 0) return refuse(systemError(errno));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        error = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace volmar::imaging

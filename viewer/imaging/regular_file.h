@@ -16,4 +16,9 @@ namespace volmar::imaging {
 // the system's text for a file that cannot be opened, or "not a regular file".
 bool openRegularFile(const QString& path, QFile& file, int64_t& size, QString& error);
 
+// Opens `path` into `file` for writing, created or emptied, when it is a
+// regular file or does not exist yet. A FIFO, a device or a folder of that
+// name is refused at once with "not a regular file", without waiting on it.
+bool createRegularFile(const QString& path, QFile& file, QString& error);
+
 }  // namespace volmar::imaging

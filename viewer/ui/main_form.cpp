@@ -25,6 +25,7 @@
 #include "mdi_child.h"
 #include "picture_operations.h"
 #include "picture_view.h"
+#include "regular_file.h"
 #include "tool_windows.h"
 #include "volmar_platform.h"
 #include "window_placement.h"
@@ -89,11 +90,18 @@ void TMainForm::FormCreate() {
 }
 
 bool TMainForm::loadWallpaperFile(const QString& path) {
-    QImageReader reader(path);
-    const QImage image = reader.read();
+    // Only a regular file: a FIFO of that name would block the read.
+    QFile file;
+    int64_t size = 0;
+    QString why;
+    QImage image;
+    if (imaging::openRegularFile(path, file, size, why)) {
+        QImageReader reader(&file);
+        image = reader.read();
+        if (image.isNull()) why = reader.errorString();
+    }
     if (image.isNull()) {
-        showMessage(QStringLiteral("Cannot read the bitmap file %1: %2")
-                        .arg(QFileInfo(path).absoluteFilePath(), reader.errorString()));
+        showMessage(QStringLiteral("Cannot read the bitmap file %1: %2").arg(QFileInfo(path).absoluteFilePath(), why));
         return false;
     }
     Wallpaper = QPixmap::fromImage(image);
