@@ -63,6 +63,7 @@ struct Options {
     int only = -1;
     bool peer = true;
     bool hash = false;
+    bool dirty = false;
 };
 
 struct Workload {
@@ -193,6 +194,24 @@ long floorPicture(const FractalParams& rec, double xmin, double ymin, double ste
     return steps;
 }
 
+// The upper halves of the 256-bit vector registers, set before a timed picture:
+// in use (as a caller that ran AVX code and did not clear them leaves them) or
+// clear. Where the processor has no AVX both are no-ops.
+enum class VectorState { Clean, Dirty };
+
+const bool g_hasAvx = __builtin_cpu_supports("avx");
+const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+
+// Plain functions with the instructions written out: a function compiled for
+// AVX would get a vzeroupper of the compiler's own before it returns.
+__attribute__((noinline)) void clearUpperHalves() { __asm__ volatile("vzeroupper"); }
+__attribute__((noinline)) void fillUpperHalves() { __asm__ volatile("vpcmpeqd %%ymm0, %%ymm0, %%ymm0" ::: "xmm0"); }
+
+void setVectorState(VectorState state) {
+    if (state == VectorState::Dirty && g_hasAvx2) fillUpperHalves();
+    else if (state == VectorState::Clean && g_hasAvx) clearUpperHalves();
+}
+
 struct EngineRun {
     double seconds = 0.0;
     long steps = 0;
@@ -200,7 +219,7 @@ struct EngineRun {
 };
 
 // The engine alone over the pixels of the render loop.
-EngineRun enginePicture(FractalDocument& doc) {
+EngineRun enginePicture(FractalDocument& doc, VectorState state = VectorState::Clean) {
     FractalParams& rec = doc.rec;
     volmar::viewer::AdjustCoords(&rec);
     const double xmin = rec.xmin, ymin = rec.ymin;
@@ -212,6 +231,7 @@ EngineRun enginePicture(FractalDocument& doc) {
     std::vector<int32_t> counts(static_cast<size_t>(rec.imageWidth) * rec.imageHeight);
     Hash hash;
     EngineRun run;
+    setVectorState(state);
     const auto t0 = Clock::now();
     size_t i = 0;
     for (int y = 0; y < rec.imageHeight; ++y) {
@@ -436,6 +456,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--size") { next(o.width); next(o.height); }
         else if (a == "--no-peer") o.peer = false;
         else if (a == "--hash") o.hash = true;
+        else if (a == "--dirty-vector-state") o.dirty = true;
         else {
             std::fprintf(stderr,
                          "usage: volmar_bench [--reps N] [--size W H] [--maxit N] [--cpu N] [--no-peer] [--only N] "
@@ -490,7 +511,8 @@ int main(int argc, char** argv) {
         std::printf("  %-34s %10s %10s %14s\n", "", "ms/picture", "Mit/s", "iterations");
 
         const bool withInline = w.mode == 0 && std::string(w.formula) == "formula03.fll" && w.formulaIndex == 0;
-        double inlineBest = -1, floorBest = -1, engineBest = -1, loopBest = -1;
+        double inlineBest = -1, floorBest = -1, engineBest = -1, loopBest = -1, engineDirtyBest = -1,
+               loopDirtyBest = -1;
         long inlineSteps = 0, floorSteps = 0, engineSteps = 0;
         uint64_t engineHash = 0, picture = 0;
         for (int r = 0; r < o.reps; ++r) {
@@ -511,7 +533,17 @@ int main(int argc, char** argv) {
             engineSteps = e.steps;
             engineHash = e.resultHash;
             if (engineBest < 0 || e.seconds < engineBest) engineBest = e.seconds;
+            if (o.dirty) {
+                const EngineRun d = enginePicture(*doc, VectorState::Dirty);
+                if (engineDirtyBest < 0 || d.seconds < engineDirtyBest) engineDirtyBest = d.seconds;
+                setVectorState(VectorState::Dirty);
+                const auto t0 = Clock::now();
+                doc->UpdateFractal();
+                const double s = secondsSince(t0);
+                if (loopDirtyBest < 0 || s < loopDirtyBest) loopDirtyBest = s;
+            }
 
+            setVectorState(VectorState::Clean);
             const auto t0 = Clock::now();
             const volmar::viewer::RenderResult result = doc->UpdateFractal();
             const double s = secondsSince(t0);
@@ -526,6 +558,10 @@ int main(int argc, char** argv) {
         if (withInline) printRow("(f) floor: z in memory, two calls", floorBest, floorSteps);
         printRow("(b) engine alone", engineBest, engineSteps);
         printRow("(c) render loop with colouring", loopBest, engineSteps);
+        if (o.dirty) {
+            printRow("(b) engine alone, dirty state", engineDirtyBest, engineSteps);
+            printRow("(c) render loop, dirty state", loopDirtyBest, engineSteps);
+        }
         if (withInline) {
             std::printf("  b/a = %.3f   f/a = %.3f   b/f = %.3f", (engineSteps / engineBest) / (inlineSteps / inlineBest),
                         (floorSteps / floorBest) / (inlineSteps / inlineBest),

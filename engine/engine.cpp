@@ -67,7 +67,7 @@ const bool g_hasAvx = [] {
 inline void clearUpperVectorHalves() {
     // Written out rather than compiled for AVX, which this library is not; the
     // lower halves that SSE code uses are left as they are.
-    if (g_hasAvx) __asm__ volatile("vzeroupper" ::: "memory");
+    if (g_hasAvx) __asm__ volatile("vzeroupper");
 }
 
 void report(const std::string& text, const char* caption = kBug) { pf::messageBox(text, caption); }
