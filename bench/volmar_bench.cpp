@@ -613,6 +613,76 @@ void printProcesses(const Options& o, const std::vector<ProcessFigures>& all, co
     }
 }
 
+// What the figures of this run show, in words, below the tables.
+void printSummary(const Options& o, const std::vector<PairResult>& pairs, const std::vector<ProcessFigures>& procs) {
+    std::printf("\nWhat the figures of this run show:\n\n");
+    const ProcessFigures* peer = findPeer(procs);
+    const ProcessFigures* engine = nullptr;
+    const ProcessFigures* loop = nullptr;
+    for (const ProcessFigures& f : procs) {
+        if (f.name == "volmar_render_cli") engine = &f;
+        if (f.name == "volmar_render_loop_cli") loop = &f;
+    }
+    bool faster = false, fasterPerIteration = false, peerKnown = false;
+    if (peer && engine && loop) {
+        const ProcessRates p = ratesOf(*peer), e = ratesOf(*engine), l = ratesOf(*loop);
+        if (p.whole > 0 && e.whole > 0 && l.whole > 0) {
+            peerKnown = true;
+            faster = e.whole > p.whole;
+            std::printf("- Whole process against whole process: the engine alone (E) at %.2f of fractalnow's rate, "
+                        "the render loop with colouring (L) at %.2f.",
+                        e.whole / p.whole, l.whole / p.whole);
+            if (p.marginal > 0 && e.marginal > 0 && l.marginal > 0) {
+                fasterPerIteration = e.marginal > p.marginal;
+                std::printf(" Less each one's run at Maxit 1, the iteration itself: %.2f (E') and %.2f (L') of "
+                            "fractalnow's (P').",
+                            e.marginal / p.marginal, l.marginal / p.marginal);
+            }
+            std::printf("\n- The runs at Maxit 1 (start-up, loading, the work of each pixel, the file): %.1f ms for "
+                        "the engine's process, %.1f ms for the render loop's (which also starts Qt and colours "
+                        "every pixel), %.1f ms for fractalnow's.\n",
+                        engine->fixed.best() * 1e3, loop->fixed.best() * 1e3, peer->fixed.best() * 1e3);
+        }
+    }
+    double ba = -1, minCb = 2, maxCb = 0, engineDirty = 0, loopDirty = 0;
+    int within10 = 0;
+    for (const PairResult& p : pairs) {
+        const double cb = p.engine.best() / p.loop.best();
+        minCb = std::min(minCb, cb);
+        maxCb = std::max(maxCb, cb);
+        if (cb >= 0.9) ++within10;
+        if (o.dirty) {
+            engineDirty = std::max(engineDirty, p.engineDirty.best() / p.engine.best());
+            loopDirty = std::max(loopDirty, p.loopDirty.best() / p.loop.best());
+        }
+        if (p.index != 0) continue;
+        const double a = rate(p.inlineSteps, p.inlineT.best()), f = rate(p.floorSteps, p.floorT.best()),
+                     b = rate(p.steps, p.engine.best());
+        ba = b / a;
+        std::printf("- Warm, reference pair: the engine at %.2f of the inline loop's rate (b/a); the floor of the "
+                    "design (z through memory, two calls an iteration) at %.2f of it (f/a); the engine at %.2f of "
+                    "the floor (b/f); the render loop with colouring at %.2f of the engine alone (c/b).\n",
+                    b / a, f / a, b / f, cb);
+    }
+    if (!pairs.empty())
+        std::printf("- The render loop with colouring against the engine alone over the %zu pairs: c/b %.2f to "
+                    "%.2f.\n",
+                    pairs.size(), minCb, maxCb);
+    if (o.dirty && !pairs.empty())
+        std::printf("- The upper vector halves in use before a picture, over the %zu pairs: the engine alone at "
+                    "most %.3f times the time with them clear (%s 5 %%), the render loop at most %.3f (%s 5 %%).\n",
+                    pairs.size(), engineDirty, engineDirty <= 1.05 ? "within" : "not within", loopDirty,
+                    loopDirty <= 1.05 ? "within" : "not within");
+    std::printf("- Goals: the engine at least half the inline rate: %s (b/a %.2f); the render loop within 10 %% of "
+                "the engine alone: reached for %d of %zu pairs",
+                ba >= 0.5 ? "reached" : "not reached", ba, within10, pairs.size());
+    if (peerKnown)
+        std::printf("; more iterations a second than fractalnow on one thread: %s for the whole process, %s for "
+                    "the iteration itself",
+                    faster ? "reached" : "not reached", fasterPerIteration ? "reached" : "not reached");
+    std::printf(".\n");
+}
+
 void printTables(const Options& o, const std::vector<PairResult>& pairs, const std::vector<ProcessFigures>& procs) {
     std::printf("Picture %d x %d, Maxit %d, default view; best of %d runs; Mit/s = million iterations (calls of "
                 "the formula step) a second.\n",
@@ -683,6 +753,7 @@ void printTables(const Options& o, const std::vector<PairResult>& pairs, const s
         if (o.dirty) std::printf(" %.1f | %.1f |", p.engineDirty.best() * 1e3, p.loopDirty.best() * 1e3);
         std::printf("\n");
     }
+    printSummary(o, pairs, procs);
 }
 
 Options parse(int argc, char** argv) {
