@@ -2,7 +2,13 @@
 // written inline, and the fixed cost of a pixel (fault guard, state fill and
 // the plug-ins' start routines) measured on pixels that run no iteration.
 //
-// Usage: engine_bench [width height maxit]
+// The picture is volmar_bench's reference picture: a new window's default view
+// (magnification 1, centre 0, 0, the plane fitted to the picture) in Mandelbrot
+// mode with formula03 record 0 (the step (zx*zx - zy*zy + cx, 2*zx*zy + cy))
+// and render01 record 0; the inline loop is volmar_bench's (a), the engine
+// loop its (b), one run each. Other plug-in records can be named after the size.
+//
+// Usage: engine_bench [width height maxit [formula-file index [render-file index]]]
 #include <dlfcn.h>
 
 #include <chrono>
@@ -13,6 +19,7 @@
 #include <string>
 
 #include "VolmarShared.h"
+#include "bench_common.h"
 #include "volmar_platform.h"
 
 namespace {
@@ -40,30 +47,6 @@ Engine bindEngine() {
 }
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-// The engine's escape loop for z := z*z + c in Mandelbrot mode, written
-// inline; returns the number of steps (formula calls), as the count record does.
-long inlinePicture(int w, int h, int maxit, double xmin, double ymin, double dx, double dy) {
-    long steps = 0;
-    for (int row = 0; row < h; ++row) {
-        for (int col = 0; col < w; ++col) {
-            double px = col * dx + xmin, py = row * dy + ymin;
-            if (px > -1e-24 && px < 1e-24) px = 0.01;
-            if (py > -1e-24 && py < 1e-24) py = 0.01;
-            const double cre = py, cim = px;  // the engine's swap
-            double zx = cre, zy = cim;
-            for (int n = 0; n <= maxit; ++n) {
-                const double nx = zx * zx - zy * zy + cre;
-                zy = zx * zy + zy * zx + cim;
-                zx = nx;
-                ++steps;
-                const double m = zy * zy + zx * zx;
-                if (m > 4.0 || m < 1e-24) break;
-            }
-        }
-    }
-    return steps;
-}
 
 // The guard's own instructions per pixel: read the SSE control register before
 // and after the pixel and write the caller's value back (the masks unchanged).
@@ -94,46 +77,39 @@ int main(int argc, char** argv) {
     });
 
     Engine e = bindEngine();
-    // Optional: formula file, formula index, render file, render index after the size.
-    const std::string formula = argc > 5 ? argv[4] : std::string(VOLMAR_TEST_PLUGIN_DIR) + "/test_formula.fll";
-    const int formulaIndex = argc > 5 ? std::atoi(argv[5]) : 0;
-    const std::string render = argc > 7 ? argv[6] : std::string(VOLMAR_TEST_PLUGIN_DIR) + "/test_render.rll";
-    const int renderIndex = argc > 7 ? std::atoi(argv[7]) : 0;
+    using namespace volmar::bench;
+    const std::string formula = argc > 5 ? argv[4] : binFile(kReferenceFormula);
+    const int formulaIndex = argc > 5 ? std::atoi(argv[5]) : kReferenceFormulaIndex;
+    const std::string render = argc > 7 ? argv[6] : binFile(kReferenceRender);
+    const int renderIndex = argc > 7 ? std::atoi(argv[7]) : kReferenceRenderIndex;
+    const bool reference = argc <= 5;
     FractalParams rec;
     std::memset(&rec, 0, sizeof rec);
+    newWindowRecord(rec, w, h, maxit, 0, formulaIndex, renderIndex);
     rec.formulaFile = formula.c_str();
     rec.renderFile = render.c_str();
-    rec.formulaIndex = formulaIndex;  // default: z := z*z + c
-    rec.renderIndex = renderIndex;    // default: counts the steps
-    rec.fractalType = 0;
-    rec.Bailout = 4;
-    rec.Maxit = maxit;
-    rec.epsilon = 0.05;
     e.load(&rec);
     e.total();
     e.init(&rec);
 
-    const double xmin = -2.5, ymin = -1.5, dx = 4.0 / w, dy = 3.0 / h;
+    const Grid g = gridOf(rec);
     long engineIterations = 0;
     auto t0 = Clock::now();
     for (int row = 0; row < h; ++row) {
         for (int col = 0; col < w; ++col) {
-            rec.zx = col * dx + xmin;
-            rec.zy = row * dy + ymin;
+            rec.zx = col * g.stepX + g.xmin;
+            rec.zy = row * g.stepY + g.ymin;
             rec.cx = rec.zx;
             rec.cy = rec.zy;
             rec.iterationCount = 0;
             e.draw(&rec);
-            // Steps run: the escape count is one less than the steps when the
-            // bailout ended the loop; at the limit the count equals the steps.
-            const int n = rec.iterationCount;
-            engineIterations += n > maxit ? n : n + 1;
+            engineIterations += stepsOfPixel(0, rec.iterationCount, maxit);
         }
     }
     auto t1 = Clock::now();
     long inlineIterations = 0;
     auto t2 = Clock::now();
-    for (int rep = 0; rep < 1; ++rep) inlineIterations = inlinePicture(w, h, maxit, xmin, ymin, dx, dy);
+    inlineIterations = inlinePicture(rec, g);
     auto t3 = Clock::now();
 
     // Fixed cost: pixels that run no iteration (Maxit below 0).
@@ -149,7 +125,11 @@ int main(int argc, char** argv) {
 
     const double engineS = seconds(t0, t1), inlineS = seconds(t2, t3), fixedS = seconds(t4, t5);
     const double pixels = double(w) * h;
-    std::printf("picture %dx%d, Maxit %d, z*z+c over [-2.5,1.5]x[-1.5,1.5]\n", w, h, maxit);
+    std::printf("picture %dx%d, Maxit %d, default view (x %.6g .. %.6g, y %.6g .. %.6g), %s #%d with %s #%d\n", w, h,
+                maxit, g.xmin, g.xmin + w * g.stepX, g.ymin, g.ymin + h * g.stepY, formula.c_str(), formulaIndex,
+                render.c_str(), renderIndex);
+    if (!reference)
+        std::printf("(the inline loop is formula03 record 0's step: compare only when the formula is that)\n");
     std::printf("engine : %8.2f ms/picture %8.1f ns/pixel %6.2f ns/iteration %8.1f Mit/s (%ld steps)\n",
                 engineS * 1e3, engineS * 1e9 / pixels, engineS * 1e9 / engineIterations,
                 engineIterations / engineS / 1e6, engineIterations);

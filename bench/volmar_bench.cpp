@@ -1,33 +1,44 @@
-// Speed of the whole drawing path without a window: the real engine, the real
-// plug-ins, and the viewer's render loop with its colour step, for one picture
-// of the default view.
+// Speed of the whole drawing path: the real engine, the real plug-ins, and the
+// viewer's render loop with its colour step, for one picture of the default
+// view, warm inside this process and as whole processes beside a speed peer.
 //
-// For each formula and render pair it times
-//   (a) the escape loop of z := z*z + c written inline here (Mandelbrot pairs
+// Warm, inside this process (best of --reps; no start-up, no loading, no
+// output file), for each formula and render pair:
+//   (a) the escape loop of formula03 record 0 written inline (Mandelbrot pairs
 //       of that formula only),
 //   (f) the same loop at the floor of the engine's design: z and c in a record
 //       in memory, the step and an empty colouring step called through
 //       pointers for every iteration, and nothing else of the engine,
 //   (b) the engine alone: one Volmar_DLLDraw per pixel, nothing else,
-//   (c) the whole render loop: FractalDocument::UpdateFractal with the colour
-//       step, the result stores and the event pump after each row,
-// and, when the program fractalnow is installed (bench/install_peer.sh), the
-// same points, size and iteration limit rendered by `fractalnow -j 1 -i 1 -l
-// double` as a speed peer (first pair only), whole and less its run at
-// Maxit 1, with the engine less its own run at Maxit 1 beside it.
+//   (c) the render loop: FractalDocument::UpdateFractal with the colour step,
+//       the result stores and the event pump after each row;
+// with --dirty-vector-state also (b) and (c) with the upper halves of the
+// 256-bit vector registers left in use before each picture (as a caller that
+// ran AVX code leaves them), beside the same figures with them clear.
 //
-// Iterations are counted as calls of the formula step, from the count that the
-// engine hands back per pixel; the peer's rate uses the count of our own
-// engine for the same points. Each figure is the best of --reps runs.
+// Whole processes, reference pair only (best of --reps, each run a process
+// started and waited for): volmar_render_cli (the engine alone: load the
+// engine and plug-ins, draw, write a PPM), volmar_render_loop_cli (the same
+// with the render loop and its colour step) and, when it is installed
+// (bench/install_peer.sh), `fractalnow -j 1 -i 1 -l double` drawing the same
+// plane to a PPM; each also at Maxit 1, so that the difference shows the
+// iteration itself without start-up and the work of each pixel.
+//
+// Iterations are calls of the formula step, counted from the count the engine
+// hands back for each pixel. fractalnow's iterations are our own count of its
+// grid (pixel centres, z from 0, one step per iteration until |z|^2 reaches
+// the bailout or Maxit steps are done): what it computes, counted here.
 //
 // Usage: volmar_bench [--reps N] [--size W H] [--maxit N] [--cpu N] [--no-peer]
-//                     [--only N] [--hash]
+//                     [--only N] [--hash] [--dirty-vector-state] [--table]
 // --hash prints checksums of the engine results and of the pictures, so that
 // a change of the hot path can be shown to leave every result as it was.
+// --table prints the figures as the tables of bench/README.md.
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -42,6 +53,7 @@
 #include <QCoreApplication>
 
 #include "VolmarShared.h"
+#include "bench_common.h"
 #include "coordinates.h"
 #include "engine_binding.h"
 #include "fractal_document.h"
@@ -51,6 +63,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using volmar::viewer::FractalDocument;
+using namespace volmar;
+using namespace volmar::bench;
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -63,6 +77,8 @@ struct Options {
     int only = -1;
     bool peer = true;
     bool hash = false;
+    bool dirty = false;
+    bool table = false;
 };
 
 struct Workload {
@@ -76,15 +92,13 @@ struct Workload {
 
 // The first pair is the reference: the quadratic map with no colouring method.
 const Workload kWorkloads[] = {
-    {"Mandelbrot", 0, "formula03.fll", 0, "render01.rll", 0},
+    {"Mandelbrot", 0, kReferenceFormula, kReferenceFormulaIndex, kReferenceRender, kReferenceRenderIndex},
     {"Mandelbrot", 0, "formula03.fll", 0, "render10.rll", 9},
     {"Newton", 1, "formula03.fll", 1, "render01.rll", 1},
     {"Newton", 1, "formula01.fll", 0, "render06.rll", 9},
     {"Warped M", 2, "formula03.fll", 0, "render04.rll", 14},
     {"Warped N", 3, "formula03.fll", 1, "render09.rll", 1},
 };
-
-std::string binFile(const char* name) { return std::string(VOLMAR_BIN_DIR) + "/" + name; }
 
 // FNV-1a over bytes.
 struct Hash {
@@ -99,15 +113,6 @@ struct Hash {
     }
 };
 
-// Formula calls of one pixel from the count the engine hands back: the escape
-// test of modes 0 and 2 leaves one less than the calls, except at the limit;
-// modes 1 and 3 leave the calls themselves.
-long stepsOfPixel(int32_t mode, int32_t count, int32_t maxit) {
-    if (count < 0) return 0;
-    if ((mode == 0 || mode == 2) && count <= maxit) return count + 1L;
-    return count;
-}
-
 // A window of the viewer without widgets: the pump lets pending events through
 // after every row, as the fractal window does.
 class PumpHost : public volmar::viewer::RenderHost {
@@ -115,35 +120,29 @@ public:
     void processEvents() override { QCoreApplication::processEvents(); }
 };
 
-// A part of a pixel point as the engine starts from it: tiny parts lifted.
-inline double lifted(double part) { return std::fabs(part) < 1e-24 ? 0.01 : part; }
+// --- the state of the vector registers --------------------------------------
 
-// The engine's Mandelbrot escape loop for z := z*z + c, written inline: the
-// pixel points of the render loop, the lift of tiny parts, the exchange of
-// real and imaginary parts, and the same tests. Returns the formula calls.
-long inlinePicture(const FractalParams& rec, double xmin, double ymin, double stepX, double stepY) {
-    const int maxit = rec.Maxit;
-    const double bailout = rec.Bailout;
-    long steps = 0;
-    for (int row = 0; row < rec.imageHeight; ++row) {
-        for (int col = 0; col < rec.imageWidth; ++col) {
-            const double px = lifted(col * stepX + xmin), py = lifted(row * stepY + ymin);
-            const double cre = py, cim = px;
-            double zx = cre, zy = cim;
-            for (int k = 0; k < maxit + 1; ++k) {
-                const double nx = zx * zx - zy * zy + cre;
-                zy = 2.0 * zx * zy + cim;
-                zx = nx;
-                ++steps;
-                const double m = zy * zy + zx * zx;
-                if (m > bailout || m < 1e-24) break;
-            }
-        }
-    }
-    return steps;
+// The upper halves of the 256-bit vector registers, set before a timed picture:
+// in use (as a caller that ran AVX code and did not clear them leaves them) or
+// clear. Where the processor lacks the instructions both are no-ops.
+enum class VectorState { Clean, Dirty };
+
+const bool g_hasAvx = __builtin_cpu_supports("avx");
+const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+
+// Plain functions with the instructions written out: a function compiled for
+// AVX would get a vzeroupper of the compiler's own before it returns.
+__attribute__((noinline)) void clearUpperHalves() { __asm__ volatile("vzeroupper"); }
+__attribute__((noinline)) void fillUpperHalves() { __asm__ volatile("vpcmpeqd %%ymm0, %%ymm0, %%ymm0" ::: "xmm0"); }
+
+void setVectorState(VectorState state) {
+    if (state == VectorState::Dirty && g_hasAvx2) fillUpperHalves();
+    else if (state == VectorState::Clean && g_hasAvx) clearUpperHalves();
 }
 
-// The floor of the design for the same loop: z and c live in a record in
+// --- the loops --------------------------------------------------------------
+
+// The floor of the design for the reference loop: z and c live in a record in
 // memory, each step is a call through a pointer that reads them and writes z
 // back (the formula), followed by a second call (the colouring method, here
 // empty), and the loop counts and tests from the record, as the engine's loop
@@ -164,7 +163,7 @@ void floorRenderStep(FloorState*) {}
 void (*volatile g_floorFormula)(FloorState*) = floorFormulaStep;
 void (*volatile g_floorRender)(FloorState*) = floorRenderStep;
 
-long floorPicture(const FractalParams& rec, double xmin, double ymin, double stepX, double stepY) {
+long floorPicture(const FractalParams& rec, const Grid& g) {
     void (*const formula)(FloorState*) = g_floorFormula;
     void (*const render)(FloorState*) = g_floorRender;
     const int maxit = rec.Maxit;
@@ -173,7 +172,7 @@ long floorPicture(const FractalParams& rec, double xmin, double ymin, double ste
     long steps = 0;
     for (int row = 0; row < rec.imageHeight; ++row) {
         for (int col = 0; col < rec.imageWidth; ++col) {
-            const double px = lifted(col * stepX + xmin), py = lifted(row * stepY + ymin);
+            const double px = lifted(col * g.stepX + g.xmin), py = lifted(row * g.stepY + g.ymin);
             s.cx = s.zx = py;
             s.cy = s.zy = px;
             s.done = 0;
@@ -186,7 +185,7 @@ long floorPicture(const FractalParams& rec, double xmin, double ymin, double ste
                 render(&s);
                 ++steps;
                 const double m = s.zy * s.zy + s.zx * s.zx;
-                if (m > bailout || m < 1e-24) break;
+                if (m > bailout || m < kSmallValue) break;
             }
         }
     }
@@ -200,25 +199,24 @@ struct EngineRun {
 };
 
 // The engine alone over the pixels of the render loop.
-EngineRun enginePicture(FractalDocument& doc) {
+EngineRun enginePicture(FractalDocument& doc, VectorState state = VectorState::Clean) {
     FractalParams& rec = doc.rec;
     volmar::viewer::AdjustCoords(&rec);
-    const double xmin = rec.xmin, ymin = rec.ymin;
-    const double stepX = (rec.xmax - rec.xmin) / rec.imageWidth;
-    const double stepY = (rec.ymax - rec.ymin) / rec.imageHeight;
+    const Grid g = gridOf(rec);
     doc.entries.Init_Image(&rec);
     const VolmarRecordEntry draw = doc.entries.DLLDraw;
     const int32_t mode = rec.fractalType, maxit = rec.Maxit;
     std::vector<int32_t> counts(static_cast<size_t>(rec.imageWidth) * rec.imageHeight);
     Hash hash;
     EngineRun run;
+    setVectorState(state);
     const auto t0 = Clock::now();
     size_t i = 0;
     for (int y = 0; y < rec.imageHeight; ++y) {
         for (int x = 0; x < rec.imageWidth; ++x) {
             rec.iterationCount = 0;
-            rec.zx = x * stepX + xmin;
-            rec.zy = y * stepY + ymin;
+            rec.zx = x * g.stepX + g.xmin;
+            rec.zy = y * g.stepY + g.ymin;
             rec.cx = rec.zx;
             rec.cy = rec.zy;
             draw(&rec);
@@ -238,19 +236,31 @@ EngineRun enginePicture(FractalDocument& doc) {
     return run;
 }
 
+// The render loop, timed.
+double loopPicture(FractalDocument& doc, VectorState state) {
+    setVectorState(state);
+    const auto t0 = Clock::now();
+    const volmar::viewer::RenderResult result = doc.UpdateFractal();
+    const double s = secondsSince(t0);
+    if (result != volmar::viewer::RenderResult::Finished) {
+        std::fprintf(stderr, "the render loop did not finish (%d)\n", static_cast<int>(result));
+        std::exit(1);
+    }
+    return s;
+}
+
 // The engine results of every pixel, for --hash (a separate pass, untimed).
 uint64_t engineResultHash(FractalDocument& doc) {
     FractalParams& rec = doc.rec;
     volmar::viewer::AdjustCoords(&rec);
-    const double stepX = (rec.xmax - rec.xmin) / rec.imageWidth;
-    const double stepY = (rec.ymax - rec.ymin) / rec.imageHeight;
+    const Grid g = gridOf(rec);
     doc.entries.Init_Image(&rec);
     Hash hash;
     for (int y = 0; y < rec.imageHeight; ++y) {
         for (int x = 0; x < rec.imageWidth; ++x) {
             rec.iterationCount = 0;
-            rec.zx = x * stepX + rec.xmin;
-            rec.zy = y * stepY + rec.ymin;
+            rec.zx = x * g.stepX + g.xmin;
+            rec.zy = y * g.stepY + g.ymin;
             rec.cx = rec.zx;
             rec.cy = rec.zy;
             doc.entries.DLLDraw(&rec);
@@ -275,13 +285,7 @@ std::shared_ptr<FractalDocument> makeDocument(const Options& o, const Workload& 
                                               std::string& renderPath) {
     auto doc = std::make_shared<FractalDocument>();
     FractalParams& rec = doc->rec;
-    volmar::viewer::SetNewDefaults(&rec);
-    rec.imageWidth = o.width;
-    rec.imageHeight = o.height;
-    rec.Maxit = o.maxit;
-    rec.fractalType = w.mode;
-    rec.formulaIndex = w.formulaIndex;
-    rec.renderIndex = w.renderIndex;
+    newWindowRecord(rec, o.width, o.height, o.maxit, w.mode, w.formulaIndex, w.renderIndex);
     formulaPath = binFile(w.formula);
     renderPath = binFile(w.render);
     rec.formulaFile = formulaPath.c_str();
@@ -307,7 +311,7 @@ std::string cpuModel() {
     return "unknown";
 }
 
-// --- the speed peer ---------------------------------------------------------
+// --- whole processes --------------------------------------------------------
 
 std::string findProgram(const char* name) {
     const char* path = std::getenv("PATH");
@@ -324,8 +328,8 @@ std::string findProgram(const char* name) {
     return std::string();
 }
 
-// Runs a program with its output thrown away; returns the wall time, or a
-// negative value when it failed.
+// Runs a program with its output thrown away; returns the wall time from the
+// start of the process to its end, or a negative value when it failed.
 double runTimed(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -347,75 +351,409 @@ double runTimed(const std::vector<std::string>& args) {
     return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? s : -1.0;
 }
 
-// The peer's picture covers the points our engine iterates: the engine takes
-// the row coordinate as the real part of c, so the peer draws the view turned
-// by a quarter (real part across, imaginary part down), height by width.
-struct PeerResult {
-    double seconds = -1.0;       // whole command, best of reps
-    double fixedSeconds = -1.0;  // the same command at one iteration
+// Times of one kind of figure over the repetitions.
+struct Figure {
+    std::vector<double> runs;
+    bool failed = false;
+    void add(double s) {
+        if (s < 0) failed = true;
+        else runs.push_back(s);
+    }
+    bool ok() const { return !failed && !runs.empty(); }
+    double best() const { return runs.empty() ? -1.0 : *std::min_element(runs.begin(), runs.end()); }
+    double median() const {
+        if (runs.empty()) return -1.0;
+        std::vector<double> v = runs;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+    }
 };
 
-PeerResult runPeer(const std::string& program, const Options& o, const FractalParams& rec) {
-    const double spanRe = rec.ymax - rec.ymin;  // rows of our picture
-    const double spanIm = rec.xmax - rec.xmin;  // columns of our picture
-    const double centreRe = (rec.ymax + rec.ymin) * 0.5, centreIm = (rec.xmax + rec.xmin) * 0.5;
+// One program drawing the reference picture as a process, at the picture's
+// Maxit and at Maxit 1, with the iterations of each.
+struct ProcessFigures {
+    std::string name;
+    std::string label;
+    Figure full, fixed;
+    long steps = 0, fixedSteps = 0;
+};
+
+// The view as the peer is given it: our plane turned by a quarter (the engine
+// takes the row coordinate as the real part of c), so its real part runs
+// across the peer's picture and its imaginary part down.
+struct PeerView {
+    double centreRe, centreIm, spanRe, spanIm;
+};
+
+PeerView peerViewOf(const FractalParams& rec) {
+    return {(rec.ymax + rec.ymin) * 0.5, (rec.xmax + rec.xmin) * 0.5, rec.ymax - rec.ymin, rec.xmax - rec.xmin};
+}
+
+// The peer's formula calls over its own pixel grid, as it computes them: the
+// centres of `peerWidth` by `peerHeight` pixels of the view it is given (real
+// part from the left edge, imaginary part from the top edge down), z from 0,
+// steps until |z|^2 reaches the bailout or `maxit` steps are done.
+long peerGridSteps(const FractalParams& rec, int peerWidth, int peerHeight, int maxit) {
+    const PeerView v = peerViewOf(rec);
+    const double left = v.centreRe - v.spanRe / 2, top = v.centreIm + v.spanIm / 2;
+    const double bailout = rec.Bailout;
+    long steps = 0;
+    for (int j = 0; j < peerHeight; ++j) {
+        for (int i = 0; i < peerWidth; ++i) {
+            const double cre = left + (i + 0.5) * v.spanRe / peerWidth;
+            const double cim = top - (j + 0.5) * v.spanIm / peerHeight;
+            double zx = 0.0, zy = 0.0;
+            int n = 0;
+            while (n < maxit && zx * zx + zy * zy < bailout) {
+                const double nx = zx * zx - zy * zy + cre;
+                zy = 2.0 * zx * zy + cim;
+                zx = nx;
+                ++n;
+            }
+            steps += n;
+        }
+    }
+    return steps;
+}
+
+bool writePeerConfig(const std::string& path, const FractalParams& rec, int maxit) {
+    const PeerView v = peerViewOf(rec);
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f,
+                 "c075\nmandelbrot\n%.17g %.17g %.17g %.17g\n%.17g %d\n1\n0x0\niterationcount\ndiscrete\n"
+                 "identity\n0.025 0\n0 0xff 0.25 0xffffff 0.5 0xffff00 0.75 0xff0000 1 0xff\n",
+                 v.centreRe, v.centreIm, v.spanRe, v.spanIm, std::sqrt(static_cast<double>(rec.Bailout)), maxit);
+    return std::fclose(f) == 0;
+}
+
+// Times the whole processes of the reference picture, interleaved run by run.
+// `steps` and `fixedSteps` are the engine's iterations at Maxit and at Maxit 1.
+std::vector<ProcessFigures> timeProcesses(const Options& o, const FractalParams& rec, const std::string& peer,
+                                          long steps, long fixedSteps) {
     char dir[] = "/tmp/volmar_bench_XXXXXX";
     if (!mkdtemp(dir)) return {};
     const std::string base = dir;
-    auto writeConfig = [&](const std::string& path, int maxit) {
-        std::FILE* f = std::fopen(path.c_str(), "w");
-        if (!f) return false;
-        std::fprintf(f,
-                     "c075\nmandelbrot\n%.17g %.17g %.17g %.17g\n%.17g %d\n1\n0x0\niterationcount\ndiscrete\n"
-                     "identity\n0.025 0\n0 0xff 0.25 0xffffff 0.5 0xffff00 0.75 0xff0000 1 0xff\n",
-                     centreRe, centreIm, spanRe, spanIm, std::sqrt(static_cast<double>(rec.Bailout)), maxit);
-        std::fclose(f);
-        return true;
+    const std::string out = base + "/out.ppm", full = base + "/view.config", fixed = base + "/fixed.config";
+    const std::string folder = volmar::platform::programFolder();
+    const std::string width = std::to_string(o.width), height = std::to_string(o.height);
+
+    struct Program {
+        ProcessFigures figures;
+        std::vector<std::string> fullArgs, fixedArgs;
     };
-    const std::string full = base + "/view.config", fixed = base + "/fixed.config", out = base + "/out.ppm";
-    PeerResult r;
-    if (writeConfig(full, rec.Maxit) && writeConfig(fixed, 1)) {
-        const std::string width = std::to_string(o.height);
-        for (int i = 0; i < o.reps; ++i) {
-            const double t = runTimed({program, "-j", "1", "-i", "1", "-l", "double", "-c", full, "-x", width, "-o", out});
-            if (t >= 0 && (r.seconds < 0 || t < r.seconds)) r.seconds = t;
-            const double f = runTimed({program, "-j", "1", "-i", "1", "-l", "double", "-c", fixed, "-x", width, "-o", out});
-            if (f >= 0 && (r.fixedSeconds < 0 || f < r.fixedSeconds)) r.fixedSeconds = f;
+    std::vector<Program> programs;
+    auto ours = [&](const char* name, const char* label) {
+        const std::string path = folder + "/" + name;
+        if (access(path.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "%s is not built\n", path.c_str());
+            return;
+        }
+        Program p;
+        p.figures.name = name;
+        p.figures.label = label;
+        p.figures.steps = steps;
+        p.figures.fixedSteps = fixedSteps;
+        p.fullArgs = {path, "--size", width, height, "--maxit", std::to_string(o.maxit), "-o", out};
+        p.fixedArgs = {path, "--size", width, height, "--maxit", "1", "-o", out};
+        programs.push_back(p);
+    };
+    ours("volmar_render_cli", "engine alone");
+    ours("volmar_render_loop_cli", "render loop with colouring");
+    if (!peer.empty() && writePeerConfig(full, rec, o.maxit) && writePeerConfig(fixed, rec, 1)) {
+        // Its width is our height; it makes its height from the plane (our width).
+        const std::string peerWidth = std::to_string(o.height);
+        Program p;
+        p.figures.name = "fractalnow";
+        p.figures.label = "fractalnow -j 1 -i 1 -l double";
+        p.figures.steps = peerGridSteps(rec, o.height, o.width, o.maxit);
+        p.figures.fixedSteps = peerGridSteps(rec, o.height, o.width, 1);
+        const std::vector<std::string> common = {peer, "-j", "1", "-i", "1", "-l", "double", "-x", peerWidth, "-o",
+                                                 out,  "-c"};
+        p.fullArgs = common;
+        p.fullArgs.push_back(full);
+        p.fixedArgs = common;
+        p.fixedArgs.push_back(fixed);
+        programs.push_back(p);
+    }
+    for (int r = 0; r < o.reps; ++r) {
+        for (Program& p : programs) {
+            p.figures.full.add(runTimed(p.fullArgs));
+            p.figures.fixed.add(runTimed(p.fixedArgs));
         }
     }
     std::remove(full.c_str());
     std::remove(fixed.c_str());
     std::remove(out.c_str());
     rmdir(dir);
+    std::vector<ProcessFigures> result;
+    for (const Program& p : programs) result.push_back(p.figures);
+    return result;
+}
+
+// --- results and output -----------------------------------------------------
+
+struct PairResult {
+    const Workload* w = nullptr;
+    int index = 0;
+    std::string formulaText, renderText;
+    bool withInline = false;
+    long inlineSteps = 0, floorSteps = 0, steps = 0;
+    Figure inlineT, floorT, engine, loop, engineDirty, loopDirty;
+    uint64_t engineHash = 0, resultHash = 0, picture = 0;
+};
+
+double rate(long steps, double seconds) { return steps / seconds / 1e6; }
+
+std::string grouped(long n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+void printRow(const char* label, const Figure& f, long steps) {
+    if (!f.ok()) {
+        std::printf("  %-44s failed\n", label);
+        return;
+    }
+    std::printf("  %-44s %10.1f %10.1f %14ld   (median %.1f ms)\n", label, f.best() * 1e3,
+                rate(steps, f.best()), steps, f.median() * 1e3);
+}
+
+void printPair(const Options& o, const PairResult& p) {
+    std::printf("\n[%d] %s: %s #%d \"%s\" with %s #%d \"%s\"\n", p.index, p.w->modeName, p.w->formula,
+                p.w->formulaIndex, p.formulaText.c_str(), p.w->render, p.w->renderIndex, p.renderText.c_str());
+    std::printf("  warm, inside this process (best of %d; no start-up, loading or output file):\n", o.reps);
+    std::printf("  %-44s %10s %10s %14s\n", "", "ms/picture", "Mit/s", "iterations");
+    if (p.withInline) {
+        printRow("(a) inline escape loop", p.inlineT, p.inlineSteps);
+        printRow("(f) floor: z in memory, two calls", p.floorT, p.floorSteps);
+    }
+    printRow("(b) engine alone", p.engine, p.steps);
+    printRow("(c) render loop with colouring", p.loop, p.steps);
+    if (o.dirty) {
+        printRow("(b) engine alone, upper halves in use", p.engineDirty, p.steps);
+        printRow("(c) render loop, upper halves in use", p.loopDirty, p.steps);
+        std::printf("  time with the upper halves in use / time with them clear: (b) %.3f, (c) %.3f%s\n",
+                    p.engineDirty.best() / p.engine.best(), p.loopDirty.best() / p.loop.best(),
+                    g_hasAvx2 ? "" : " (no AVX2 here: both states are the same)");
+    }
+    if (p.withInline) {
+        const double a = rate(p.inlineSteps, p.inlineT.best()), f = rate(p.floorSteps, p.floorT.best()),
+                     b = rate(p.steps, p.engine.best());
+        std::printf("  b/a = %.3f   f/a = %.3f   b/f = %.3f", b / a, f / a, b / f);
+        if (p.inlineSteps != p.steps || p.floorSteps != p.steps)
+            std::printf(" (counts differ: inline %ld, floor %ld)", p.inlineSteps, p.floorSteps);
+        std::printf("   ");
+    } else {
+        std::printf("  ");
+    }
+    std::printf("c/b = %.3f (ratios of rates)\n", p.engine.best() / p.loop.best());
+    if (o.hash) {
+        std::printf("  hashes: engine results %016" PRIx64 ", picture %016" PRIx64 " (timed run %016" PRIx64 ")\n",
+                    p.resultHash, p.picture, p.engineHash);
+    }
+}
+
+// The rates of the whole processes, and of each less its run at Maxit 1.
+struct ProcessRates {
+    double whole = -1.0, marginal = -1.0;
+    long marginalSteps = 0;
+    double marginalSeconds = -1.0;
+};
+
+ProcessRates ratesOf(const ProcessFigures& f) {
+    ProcessRates r;
+    if (!f.full.ok()) return r;
+    r.whole = rate(f.steps, f.full.best());
+    if (f.fixed.ok() && f.fixed.best() < f.full.best()) {
+        r.marginalSteps = f.steps - f.fixedSteps;
+        r.marginalSeconds = f.full.best() - f.fixed.best();
+        r.marginal = rate(r.marginalSteps, r.marginalSeconds);
+    }
     return r;
 }
 
-// Formula calls of the quadratic map over the peer's own pixel grid, taking
-// pixel centres (a cross-check that the peer's work matches ours).
-long peerGridSteps(const FractalParams& rec, int peerWidth, int peerHeight) {
-    const double re0 = rec.ymin, im0 = rec.xmin;
-    const double dre = (rec.ymax - rec.ymin) / peerWidth, dim = (rec.xmax - rec.xmin) / peerHeight;
-    long steps = 0;
-    for (int j = 0; j < peerHeight; ++j) {
-        for (int i = 0; i < peerWidth; ++i) {
-            const double cre = re0 + (i + 0.5) * dre, cim = im0 + (j + 0.5) * dim;
-            double zx = cre, zy = cim;
-            for (int k = 0; k < rec.Maxit + 1; ++k) {
-                const double nx = zx * zx - zy * zy + cre;
-                zy = 2.0 * zx * zy + cim;
-                zx = nx;
-                ++steps;
-                if (zy * zy + zx * zx > rec.Bailout) break;
-            }
-        }
-    }
-    return steps;
+const ProcessFigures* findPeer(const std::vector<ProcessFigures>& all) {
+    for (const ProcessFigures& f : all)
+        if (f.name == "fractalnow") return &f;
+    return nullptr;
 }
 
-// --- output -----------------------------------------------------------------
+void printProcesses(const Options& o, const std::vector<ProcessFigures>& all, const std::string& peer) {
+    std::printf("\nWhole processes, reference pair (best of %d; start-up, loading, drawing, writing a PPM):\n",
+                o.reps);
+    std::printf("  %-44s %10s %10s %14s\n", "", "ms/picture", "Mit/s", "iterations");
+    const ProcessFigures* p = findPeer(all);
+    const ProcessRates pr = p ? ratesOf(*p) : ProcessRates{};
+    for (const ProcessFigures& f : all) {
+        printRow((f.name + ", Maxit " + std::to_string(o.maxit)).c_str(), f.full, f.steps);
+        printRow((f.name + ", Maxit 1").c_str(), f.fixed, f.fixedSteps);
+    }
+    if (!p) {
+        std::printf("  fractalnow: %s\n",
+                    peer.empty() ? "not installed (bench/install_peer.sh installs it)" : "not run");
+    } else {
+        std::printf("  fractalnow draws %d x %d pixels (the same plane, turned); its iterations are our count of "
+                    "its grid, %+.2f%% of the engine's\n",
+                    o.height, o.width, 100.0 * (p->steps - all.front().steps) / all.front().steps);
+    }
+    std::printf("  rates (Mit/s) of the whole process, and of the process less its run at Maxit 1:\n");
+    for (const ProcessFigures& f : all) {
+        const ProcessRates r = ratesOf(f);
+        std::printf("  %-26s whole %8.1f", f.name.c_str(), r.whole);
+        if (p && pr.whole > 0) std::printf(" (%.3f of fractalnow's)", r.whole / pr.whole);
+        std::printf("   less Maxit 1 %8.1f", r.marginal);
+        if (p && pr.marginal > 0 && r.marginal > 0) std::printf(" (%.3f of fractalnow's)", r.marginal / pr.marginal);
+        std::printf("\n");
+    }
+}
 
-void printRow(const char* label, double seconds, long steps) {
-    std::printf("  %-34s %10.1f %10.1f %14ld\n", label, seconds * 1e3, steps / seconds / 1e6, steps);
+// What the figures of this run show, in words, below the tables.
+void printSummary(const Options& o, const std::vector<PairResult>& pairs, const std::vector<ProcessFigures>& procs) {
+    std::printf("\nWhat the figures of this run show:\n\n");
+    const ProcessFigures* peer = findPeer(procs);
+    const ProcessFigures* engine = nullptr;
+    const ProcessFigures* loop = nullptr;
+    for (const ProcessFigures& f : procs) {
+        if (f.name == "volmar_render_cli") engine = &f;
+        if (f.name == "volmar_render_loop_cli") loop = &f;
+    }
+    bool faster = false, fasterPerIteration = false, peerKnown = false;
+    if (peer && engine && loop) {
+        const ProcessRates p = ratesOf(*peer), e = ratesOf(*engine), l = ratesOf(*loop);
+        if (p.whole > 0 && e.whole > 0 && l.whole > 0) {
+            peerKnown = true;
+            faster = e.whole > p.whole;
+            std::printf("- Whole process against whole process: the engine alone (E) at %.2f of fractalnow's rate, "
+                        "the render loop with colouring (L) at %.2f.",
+                        e.whole / p.whole, l.whole / p.whole);
+            if (p.marginal > 0 && e.marginal > 0 && l.marginal > 0) {
+                fasterPerIteration = e.marginal > p.marginal;
+                std::printf(" Less each one's run at Maxit 1, the iteration itself: %.2f (E') and %.2f (L') of "
+                            "fractalnow's (P').",
+                            e.marginal / p.marginal, l.marginal / p.marginal);
+            }
+            std::printf("\n- The runs at Maxit 1 (start-up, loading, the work of each pixel, the file): %.1f ms for "
+                        "the engine's process, %.1f ms for the render loop's (which also starts Qt and colours "
+                        "every pixel), %.1f ms for fractalnow's.\n",
+                        engine->fixed.best() * 1e3, loop->fixed.best() * 1e3, peer->fixed.best() * 1e3);
+        }
+    }
+    double ba = -1, minCb = 2, maxCb = 0, engineDirty = 0, loopDirty = 0;
+    int within10 = 0;
+    for (const PairResult& p : pairs) {
+        const double cb = p.engine.best() / p.loop.best();
+        minCb = std::min(minCb, cb);
+        maxCb = std::max(maxCb, cb);
+        if (cb >= 0.9) ++within10;
+        if (o.dirty) {
+            engineDirty = std::max(engineDirty, p.engineDirty.best() / p.engine.best());
+            loopDirty = std::max(loopDirty, p.loopDirty.best() / p.loop.best());
+        }
+        if (p.index != 0) continue;
+        const double a = rate(p.inlineSteps, p.inlineT.best()), f = rate(p.floorSteps, p.floorT.best()),
+                     b = rate(p.steps, p.engine.best());
+        ba = b / a;
+        std::printf("- Warm, reference pair: the engine at %.2f of the inline loop's rate (b/a); the floor of the "
+                    "design (z through memory, two calls an iteration) at %.2f of it (f/a); the engine at %.2f of "
+                    "the floor (b/f); the render loop with colouring at %.2f of the engine alone (c/b).\n",
+                    b / a, f / a, b / f, cb);
+    }
+    if (!pairs.empty())
+        std::printf("- The render loop with colouring against the engine alone over the %zu pairs: c/b %.2f to "
+                    "%.2f.\n",
+                    pairs.size(), minCb, maxCb);
+    if (o.dirty && !pairs.empty())
+        std::printf("- The upper vector halves in use before a picture, over the %zu pairs: the engine alone at "
+                    "most %.3f times the time with them clear (%s 5 %%), the render loop at most %.3f (%s 5 %%).\n",
+                    pairs.size(), engineDirty, engineDirty <= 1.05 ? "within" : "not within", loopDirty,
+                    loopDirty <= 1.05 ? "within" : "not within");
+    std::printf("- Goals: the engine at least half the inline rate: %s (b/a %.2f); the render loop within 10 %% of "
+                "the engine alone: reached for %d of %zu pairs",
+                ba >= 0.5 ? "reached" : "not reached", ba, within10, pairs.size());
+    if (peerKnown)
+        std::printf("; more iterations a second than fractalnow on one thread: %s for the whole process, %s for "
+                    "the iteration itself",
+                    faster ? "reached" : "not reached", fasterPerIteration ? "reached" : "not reached");
+    std::printf(".\n");
+}
+
+void printTables(const Options& o, const std::vector<PairResult>& pairs, const std::vector<ProcessFigures>& procs) {
+    std::printf("Picture %d x %d, Maxit %d, default view; best of %d runs; Mit/s = million iterations (calls of "
+                "the formula step) a second.\n",
+                o.width, o.height, o.maxit, o.reps);
+    const ProcessFigures* peer = findPeer(procs);
+    const ProcessRates pr = peer ? ratesOf(*peer) : ProcessRates{};
+    auto ratio = [](double x, double y) {
+        char b[32];
+        if (x > 0 && y > 0) std::snprintf(b, sizeof b, "%.2f", x / y);
+        else std::snprintf(b, sizeof b, "-");
+        return std::string(b);
+    };
+    auto label = [](const ProcessFigures& f, const char* mark) {
+        if (f.name == "volmar_render_cli") return "(E" + std::string(mark) + ") engine alone: `volmar_render_cli`";
+        if (f.name == "volmar_render_loop_cli")
+            return "(L" + std::string(mark) + ") render loop with colouring: `volmar_render_loop_cli`";
+        return "(P" + std::string(mark) + ") `fractalnow -j 1 -i 1 -l double`";
+    };
+    if (!procs.empty()) {
+        std::printf("\nWhole processes, reference pair (each run a process: start-up, loading, drawing, writing "
+                    "a PPM file):\n\n");
+        std::printf("| process | iterations | ms | Mit/s | rate / fractalnow's |\n|---|---:|---:|---:|---:|\n");
+        for (const ProcessFigures& f : procs) {
+            const ProcessRates r = ratesOf(f);
+            std::printf("| %s | %s%s | %.1f | %.1f | %s |\n", label(f, "").c_str(), grouped(f.steps).c_str(),
+                        &f == peer ? " (our count of its grid)" : "", f.full.best() * 1e3, r.whole,
+                        ratio(r.whole, pr.whole).c_str());
+        }
+        std::printf("\nThe iteration itself: each process less the same process at Maxit 1:\n\n");
+        std::printf("| process less its run at Maxit 1 | iterations | ms | Mit/s | rate / fractalnow's |\n"
+                    "|---|---:|---:|---:|---:|\n");
+        for (const ProcessFigures& f : procs) {
+            const ProcessRates r = ratesOf(f);
+            std::printf("| %s | %s | %.1f | %.1f | %s |\n", label(f, "'").c_str(), grouped(r.marginalSteps).c_str(), r.marginalSeconds * 1e3, r.marginal,
+                        ratio(r.marginal, pr.marginal).c_str());
+        }
+    }
+    for (const PairResult& p : pairs) {
+        if (p.index != 0) continue;
+        std::printf("\nWarm, inside one process (`volmar_bench`: no start-up, loading or output file), reference "
+                    "pair, %s iterations:\n\n",
+                    grouped(p.steps).c_str());
+        std::printf("| | ms/picture | Mit/s | ratio |\n|---|---:|---:|---|\n");
+        const double a = rate(p.inlineSteps, p.inlineT.best()), f = rate(p.floorSteps, p.floorT.best()),
+                     b = rate(p.steps, p.engine.best()), c = rate(p.steps, p.loop.best());
+        std::printf("| (a) inline escape loop | %.1f | %.1f | |\n", p.inlineT.best() * 1e3, a);
+        std::printf("| (f) floor of the design | %.1f | %.1f | f/a = %.2f |\n", p.floorT.best() * 1e3, f, f / a);
+        std::printf("| (b) engine alone | %.1f | %.1f | b/a = %.2f, b/f = %.2f |\n", p.engine.best() * 1e3, b, b / a,
+                    b / f);
+        std::printf("| (c) render loop with colouring | %.1f | %.1f | c/b = %.2f |\n", p.loop.best() * 1e3, c, c / b);
+        if (o.dirty) {
+            std::printf("| (b) with the upper vector halves in use | %.1f | %.1f | time / (b)'s = %.3f |\n",
+                        p.engineDirty.best() * 1e3, rate(p.steps, p.engineDirty.best()),
+                        p.engineDirty.best() / p.engine.best());
+            std::printf("| (c) with the upper vector halves in use | %.1f | %.1f | time / (c)'s = %.3f |\n",
+                        p.loopDirty.best() * 1e3, rate(p.steps, p.loopDirty.best()),
+                        p.loopDirty.best() / p.loop.best());
+        }
+    }
+    std::printf("\nWarm, all pairs:\n\n| pair | iterations | (b) ms | (b) Mit/s | (c) ms | (c) Mit/s | c/b |");
+    if (o.dirty) std::printf(" (b) ms, in use | (c) ms, in use |");
+    std::printf("\n|---|---:|---:|---:|---:|---:|---:|%s\n", o.dirty ? "---:|---:|" : "");
+    for (const PairResult& p : pairs) {
+        std::printf("| %s, %.*s #%d, %.*s #%d | %s | %.1f | %.1f | %.1f | %.1f | %.2f |", p.w->modeName, 9,
+                    p.w->formula, p.w->formulaIndex, 8, p.w->render, p.w->renderIndex, grouped(p.steps).c_str(),
+                    p.engine.best() * 1e3, rate(p.steps, p.engine.best()), p.loop.best() * 1e3,
+                    rate(p.steps, p.loop.best()), p.engine.best() / p.loop.best());
+        if (o.dirty) std::printf(" %.1f | %.1f |", p.engineDirty.best() * 1e3, p.loopDirty.best() * 1e3);
+        std::printf("\n");
+    }
+    printSummary(o, pairs, procs);
 }
 
 Options parse(int argc, char** argv) {
@@ -436,16 +774,18 @@ Options parse(int argc, char** argv) {
         else if (a == "--size") { next(o.width); next(o.height); }
         else if (a == "--no-peer") o.peer = false;
         else if (a == "--hash") o.hash = true;
+        else if (a == "--dirty-vector-state") o.dirty = true;
+        else if (a == "--table") o.table = true;
         else {
             std::fprintf(stderr,
                          "usage: volmar_bench [--reps N] [--size W H] [--maxit N] [--cpu N] [--no-peer] [--only N] "
-                         "[--hash]\n");
+                         "[--hash] [--dirty-vector-state] [--table]\n");
             std::exit(2);
         }
     }
     if (o.reps < 1) o.reps = 1;
-    if (o.width < 1 || o.height < 1 || o.maxit < 0 || o.maxit > volmar::kIterationLimit) {
-        std::fprintf(stderr, "size must be positive and Maxit 0 to %d\n", volmar::kIterationLimit);
+    if (o.width < 1 || o.height < 1 || o.maxit < 1 || o.maxit > kIterationLimit) {
+        std::fprintf(stderr, "size must be positive and Maxit 1 to %d\n", kIterationLimit);
         std::exit(2);
     }
     return o;
@@ -468,14 +808,18 @@ int main(int argc, char** argv) {
     }
     const std::string peer = o.peer ? findProgram("fractalnow") : std::string();
 
-    std::printf("Volmaris benchmark: %d x %d pixels, Maxit %d, default view (magnification 1, centre 0, 0), "
-                "best of %d\n",
-                o.width, o.height, o.maxit, o.reps);
-    std::printf("CPU: %s, %ld logical CPUs online%s\n", cpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
-                o.cpu >= 0 ? (", pinned to CPU " + std::to_string(o.cpu)).c_str() : "");
-    std::printf("iterations = calls of the formula step; Mit/s = million iterations per second\n");
+    if (!o.table) {
+        std::printf("Volmaris benchmark: %d x %d pixels, Maxit %d, default view (magnification 1, centre 0, 0), "
+                    "best of %d\n",
+                    o.width, o.height, o.maxit, o.reps);
+        std::printf("CPU: %s, %ld logical CPUs online%s\n", cpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
+                    o.cpu >= 0 ? (", pinned to CPU " + std::to_string(o.cpu)).c_str() : "");
+        std::printf("iterations = calls of the formula step; Mit/s = million iterations per second\n");
+    }
 
     PumpHost host;
+    std::vector<PairResult> pairs;
+    std::vector<ProcessFigures> processes;
     int index = -1;
     for (const Workload& w : kWorkloads) {
         ++index;
@@ -484,104 +828,54 @@ int main(int argc, char** argv) {
         auto doc = makeDocument(o, w, formulaPath, renderPath);
         doc->host = &host;
         FractalParams& rec = doc->rec;
-        std::printf("\n[%d] %s: %s #%d \"%s\" with %s #%d \"%s\"\n", index, w.modeName, w.formula, w.formulaIndex,
-                    rec.formulaDescription ? rec.formulaDescription : "?", w.render, w.renderIndex,
-                    rec.renderDescription ? rec.renderDescription : "?");
-        std::printf("  %-34s %10s %10s %14s\n", "", "ms/picture", "Mit/s", "iterations");
-
-        const bool withInline = w.mode == 0 && std::string(w.formula) == "formula03.fll" && w.formulaIndex == 0;
-        double inlineBest = -1, floorBest = -1, engineBest = -1, loopBest = -1;
-        long inlineSteps = 0, floorSteps = 0, engineSteps = 0;
-        uint64_t engineHash = 0, picture = 0;
+        PairResult p;
+        p.w = &w;
+        p.index = index;
+        p.formulaText = rec.formulaDescription ? rec.formulaDescription : "?";
+        p.renderText = rec.renderDescription ? rec.renderDescription : "?";
+        p.withInline = w.mode == 0 && std::string(w.formula) == kReferenceFormula &&
+                       w.formulaIndex == kReferenceFormulaIndex;
         for (int r = 0; r < o.reps; ++r) {
-            if (withInline) {
+            if (p.withInline) {
                 volmar::viewer::AdjustCoords(&rec);
-                const double stepX = (rec.xmax - rec.xmin) / rec.imageWidth;
-                const double stepY = (rec.ymax - rec.ymin) / rec.imageHeight;
+                const Grid g = gridOf(rec);
                 const auto t0 = Clock::now();
-                inlineSteps = inlinePicture(rec, rec.xmin, rec.ymin, stepX, stepY);
-                const double s = secondsSince(t0);
-                if (inlineBest < 0 || s < inlineBest) inlineBest = s;
+                p.inlineSteps = inlinePicture(rec, g);
+                p.inlineT.add(secondsSince(t0));
                 const auto t1 = Clock::now();
-                floorSteps = floorPicture(rec, rec.xmin, rec.ymin, stepX, stepY);
-                const double f = secondsSince(t1);
-                if (floorBest < 0 || f < floorBest) floorBest = f;
+                p.floorSteps = floorPicture(rec, g);
+                p.floorT.add(secondsSince(t1));
             }
+            // With --dirty-vector-state the two states take turns at going first.
+            const bool dirtyFirst = o.dirty && r % 2 == 1;
+            if (dirtyFirst) p.engineDirty.add(enginePicture(*doc, VectorState::Dirty).seconds);
             const EngineRun e = enginePicture(*doc);
-            engineSteps = e.steps;
-            engineHash = e.resultHash;
-            if (engineBest < 0 || e.seconds < engineBest) engineBest = e.seconds;
+            p.steps = e.steps;
+            p.engineHash = e.resultHash;
+            p.engine.add(e.seconds);
+            if (o.dirty && !dirtyFirst) p.engineDirty.add(enginePicture(*doc, VectorState::Dirty).seconds);
 
-            const auto t0 = Clock::now();
-            const volmar::viewer::RenderResult result = doc->UpdateFractal();
-            const double s = secondsSince(t0);
-            if (result != volmar::viewer::RenderResult::Finished) {
-                std::fprintf(stderr, "the render loop did not finish (%d)\n", static_cast<int>(result));
-                return 1;
-            }
-            if (loopBest < 0 || s < loopBest) loopBest = s;
-            picture = pictureHash(doc->picture);
+            if (dirtyFirst) p.loopDirty.add(loopPicture(*doc, VectorState::Dirty));
+            p.loop.add(loopPicture(*doc, VectorState::Clean));
+            p.picture = pictureHash(doc->picture);
+            if (o.dirty && !dirtyFirst) p.loopDirty.add(loopPicture(*doc, VectorState::Dirty));
         }
-        if (withInline) printRow("(a) inline escape loop", inlineBest, inlineSteps);
-        if (withInline) printRow("(f) floor: z in memory, two calls", floorBest, floorSteps);
-        printRow("(b) engine alone", engineBest, engineSteps);
-        printRow("(c) render loop with colouring", loopBest, engineSteps);
-        if (withInline) {
-            std::printf("  b/a = %.3f   f/a = %.3f   b/f = %.3f", (engineSteps / engineBest) / (inlineSteps / inlineBest),
-                        (floorSteps / floorBest) / (inlineSteps / inlineBest),
-                        (engineSteps / engineBest) / (floorSteps / floorBest));
-            if (inlineSteps != engineSteps || floorSteps != engineSteps)
-                std::printf(" (counts differ: inline %ld, floor %ld)", inlineSteps, floorSteps);
-            std::printf("   ");
-        } else {
-            std::printf("  ");
-        }
-        std::printf("c/b = %.3f (ratios of rates)\n", engineBest / loopBest);
-        if (o.hash) {
-            std::printf("  hashes: engine results %016" PRIx64 ", picture %016" PRIx64 " (timed run %016" PRIx64
-                        ")\n",
-                        engineResultHash(*doc), picture, engineHash);
-        }
+        if (o.hash) p.resultHash = engineResultHash(*doc);
+        if (!o.table) printPair(o, p);
 
-        if (index == 0 && withInline && o.peer) {
-            if (peer.empty()) {
-                std::printf("  fractalnow: not installed (bench/install_peer.sh installs it)\n");
-            } else {
-                volmar::viewer::AdjustCoords(&rec);
-                const PeerResult p = runPeer(peer, o, rec);
-                if (p.seconds < 0) {
-                    std::printf("  fractalnow: the run failed\n");
-                } else {
-                    const long grid = peerGridSteps(rec, o.height, o.width);
-                    std::printf("  fractalnow -j 1 -i 1 -l double, %d x %d (the same points, turned):\n", o.height,
-                                o.width);
-                    printRow("(p) fractalnow, whole command", p.seconds, engineSteps);
-                    if (p.fixedSeconds >= 0 && p.fixedSeconds < p.seconds) {
-                        printRow("(p') less its run at Maxit 1", p.seconds - p.fixedSeconds, engineSteps);
-                        // The same subtraction for the engine: what is left is
-                        // the iteration itself, without the work of a pixel.
-                        const int32_t maxit = rec.Maxit;
-                        rec.Maxit = 1;
-                        double fixedBest = -1.0;
-                        for (int r = 0; r < o.reps; ++r) {
-                            const double f = enginePicture(*doc).seconds;
-                            if (fixedBest < 0 || f < fixedBest) fixedBest = f;
-                        }
-                        rec.Maxit = maxit;
-                        if (fixedBest < engineBest) {
-                            printRow("(b') engine less its run at Maxit 1", engineBest - fixedBest, engineSteps);
-                            std::printf("  b'/p' = %.3f (ratio of rates)\n",
-                                        (p.seconds - p.fixedSeconds) / (engineBest - fixedBest));
-                        }
-                    }
-                    std::printf("  c/p = %.3f, b/p = %.3f; the peer's own pixel grid takes %ld iterations "
-                                "(%+.2f%% of ours)\n",
-                                p.seconds / loopBest, p.seconds / engineBest, grid,
-                                100.0 * (grid - engineSteps) / engineSteps);
-                }
-            }
+        if (index == 0) {
+            // The engine's iterations at Maxit 1, for the runs at Maxit 1.
+            const int32_t maxit = rec.Maxit;
+            rec.Maxit = 1;
+            const long fixedSteps = enginePicture(*doc).steps;
+            rec.Maxit = maxit;
+            volmar::viewer::AdjustCoords(&rec);
+            processes = timeProcesses(o, rec, peer, p.steps, fixedSteps);
+            if (!o.table) printProcesses(o, processes, peer);
         }
         doc->host = nullptr;
+        pairs.push_back(p);
     }
+    if (o.table) printTables(o, pairs, processes);
     return 0;
 }

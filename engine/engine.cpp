@@ -56,6 +56,22 @@ struct Reported {
 FpControl g_callerFp;
 bool g_handlersInstalled = false;
 
+// The engine and the plug-ins are plain SSE code. A caller that ran 256-bit AVX
+// code and left the upper halves of the vector registers in use would slow every
+// SSE instruction of theirs on some processors (by half for a whole picture), so
+// every entry point clears them first. The processor is asked once, when the
+// library is loaded; without AVX there is nothing to clear.
+const bool g_hasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+
+inline void clearUpperVectorHalves() {
+    // Written out rather than compiled for AVX, which this library is not; the
+    // lower halves that SSE code uses are left as they are.
+    if (g_hasAvx) __asm__ volatile("vzeroupper");
+}
+
 void report(const std::string& text, const char* caption = kBug) { pf::messageBox(text, caption); }
 
 void reportOnce(bool& shown, const std::string& text, const char* caption = kBug) {
@@ -327,6 +343,7 @@ using namespace volmar::engine;
 VOLMAR_EXPORT int32_t Volmar_UpdateDescriptions(FractalParams* rec);
 
 VOLMAR_EXPORT int32_t Volmar_Load_DLLFiles(FractalParams* rec) {
+    clearUpperVectorHalves();
     g_scale = 1.0;
     g_scale2 = 1.0;
     g_divergeLimit = kDivergeLimit;
@@ -342,12 +359,14 @@ VOLMAR_EXPORT int32_t Volmar_Load_DLLFiles(FractalParams* rec) {
 }
 
 VOLMAR_EXPORT int32_t Volmar_Free_DLLFiles(FractalParams* rec) {
+    clearUpperVectorHalves();
     if (rec->formulaModule) platform::freeLibrary(rec->formulaModule);
     if (rec->renderModule) platform::freeLibrary(rec->renderModule);
     return 1;
 }
 
 VOLMAR_EXPORT int32_t Volmar_Init_Image(FractalParams* rec) {
+    clearUpperVectorHalves();
     g_reported = Reported{};
     if (rec->Maxit > kIterationLimit) {
         reportOnce(g_reported.refusal, refusalText(rec->Maxit));
@@ -398,6 +417,7 @@ VOLMAR_EXPORT int32_t Volmar_Init_Image(FractalParams* rec) {
 }
 
 VOLMAR_EXPORT int32_t Volmar_DLLDraw(FractalParams* rec) {
+    clearUpperVectorHalves();
     if (rec->Maxit > kIterationLimit) {
         reportOnce(g_reported.refusal, refusalText(rec->Maxit));
         return 1;
@@ -442,12 +462,14 @@ VOLMAR_EXPORT int32_t Volmar_DLLDraw(FractalParams* rec) {
 }
 
 VOLMAR_EXPORT int32_t Volmar_UpdateDescriptions(FractalParams* rec) {
+    clearUpperVectorHalves();
     if (const PluginEntry* e = g_formulaTable.at(rec->formulaIndex)) rec->formulaDescription = e->description;
     if (const PluginEntry* e = g_renderTable.at(rec->renderIndex)) rec->renderDescription = e->description;
     return 1;
 }
 
 VOLMAR_EXPORT int32_t Volmar_Formula_Total() {
+    clearUpperVectorHalves();
     g_state.xhist = nullptr;
     g_state.yhist = nullptr;
     g_state.orbitx = nullptr;
@@ -456,6 +478,7 @@ VOLMAR_EXPORT int32_t Volmar_Formula_Total() {
 }
 
 VOLMAR_EXPORT int32_t Volmar_Get_Info(FractalParams* rec) {
+    clearUpperVectorHalves();
     double zx = rec->zx, zy = rec->zy;
     const double cre = rec->zx, cim = rec->zy;
     int32_t k = rec->iterationCount;

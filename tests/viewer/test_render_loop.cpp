@@ -98,14 +98,27 @@ TEST_F(RenderLoopTest, ResultsAreStoredUpTo320By240) {
         int w, h;
         bool stored;
     } cases[] = {{320, 240, true}, {321, 240, false}, {320, 241, false}};
+    const size_t storeSize = size_t(FractalDocument::kStoreColumns) * FractalDocument::kStoreRows;
     for (const Case& c : cases) {
+        // A new window makes its stores only for a picture small enough to be stored.
         auto d = makeDocument(c.w, c.h);
-        std::fill(d->storedRenderX.begin(), d->storedRenderX.end(), -5.0);
         ASSERT_EQ(RenderResult::Finished, d->UpdateFractal());
         EXPECT_EQ(c.stored, d->storesFilled) << c.w << "x" << c.h;
+        for (const std::vector<double>* store :
+             {&d->storedRenderX, &d->storedRenderY, &d->storedFdimX, &d->storedFdimY})
+            EXPECT_EQ(c.stored ? storeSize : 0u, store->size()) << c.w << "x" << c.h;
+
+        // A window that has stores writes them only for such a picture.
+        auto w = makeDocument(8, 6);
+        ASSERT_EQ(RenderResult::Finished, w->UpdateFractal());
+        std::fill(w->storedRenderX.begin(), w->storedRenderX.end(), -5.0);
+        w->rec.imageWidth = c.w;
+        w->rec.imageHeight = c.h;
+        ASSERT_TRUE(w->makePicture(c.w, c.h));
+        ASSERT_EQ(RenderResult::Finished, w->UpdateFractal());
         const size_t last = FractalDocument::storeIndex(c.w - 1 < 329 ? c.w - 1 : 329, 239);
-        EXPECT_EQ(c.stored, d->storedRenderX[last] != -5.0) << c.w << "x" << c.h;
-        EXPECT_EQ(c.stored, d->storedRenderX[0] != -5.0) << c.w << "x" << c.h;
+        EXPECT_EQ(c.stored, w->storedRenderX[last] != -5.0) << c.w << "x" << c.h;
+        EXPECT_EQ(c.stored, w->storedRenderX[0] != -5.0) << c.w << "x" << c.h;
     }
 }
 
@@ -146,6 +159,23 @@ TEST_F(RenderLoopTest, RecolouringFromTheStoresMatchesANewDraw) {
             EXPECT_EQ(recoloured, d->picture) << size.width() << "x" << size.height() << " blend method " << method;
         }
     }
+}
+
+TEST_F(RenderLoopTest, AWindowThatDrewALargePictureFirstRecoloursItsNextSmallOneLikeANewDraw) {
+    auto d = makeDocument(400, 300);
+    ASSERT_EQ(RenderResult::Finished, d->UpdateFractal());
+    d->rec.imageWidth = 160;
+    d->rec.imageHeight = 120;
+    ASSERT_TRUE(d->makePicture(160, 120));
+    ASSERT_EQ(RenderResult::Finished, d->UpdateFractal());
+    const QImage drawn = d->picture.copy();
+    d->rec.blendMethod = 4;
+    d->rec.rgbOrder = 3;
+    ASSERT_TRUE(d->ApplyColors());
+    const QImage recoloured = d->picture.copy();
+    EXPECT_NE(drawn, recoloured);
+    ASSERT_EQ(RenderResult::Finished, d->UpdateFractal());
+    EXPECT_EQ(recoloured, d->picture);
 }
 
 TEST_F(RenderLoopTest, RecolouringLeavesLargeOrUndrawnPicturesAlone) {

@@ -21,11 +21,7 @@ constexpr qint64 kMaxPixels = qint64(1) << 28;
 
 }  // namespace
 
-FractalDocument::FractalDocument()
-    : storedRenderX(static_cast<size_t>(kStoreColumns) * kStoreRows, 0.0),
-      storedRenderY(storedRenderX.size(), 0.0),
-      storedFdimX(storedRenderX.size(), 0.0),
-      storedFdimY(storedRenderX.size(), 0.0) {}
+FractalDocument::FractalDocument() = default;
 
 FractalDocument::~FractalDocument() {
     if (g_running == this) g_running = nullptr;
@@ -75,6 +71,15 @@ void FractalDocument::setPlaneFromRecord() {
     planeYMax = rec.ymax;
     stepX = (planeXMax - planeXMin) / rec.imageWidth;
     stepY = (planeYMax - planeYMin) / rec.imageHeight;
+}
+
+void FractalDocument::makeStores() {
+    const size_t size = static_cast<size_t>(kStoreColumns) * kStoreRows;
+    if (storedRenderX.size() == size) return;
+    storedRenderX.assign(size, 0.0);
+    storedRenderY.assign(size, 0.0);
+    storedFdimX.assign(size, 0.0);
+    storedFdimY.assign(size, 0.0);
 }
 
 void FractalDocument::reportFault() { showMessage(faultText(colour.fault)); }
@@ -137,7 +142,10 @@ RenderResult FractalDocument::UpdateFractal() {
     goFlag = -1;
     colour.startPicture();
     const bool store = storable(width, height);
-    if (store) storesFilled = true;
+    if (store) {
+        makeStores();
+        storesFilled = true;
+    }
 
     // The engine's results of the pixel before. A pixel whose computation
     // faults keeps the results the record holds (the engine skips its

@@ -74,7 +74,8 @@ public:
     double stepX = 0.0, stepY = 0.0;
 
     // Raw engine results of every pixel of the last picture of at most 320 by
-    // 240, indexed [column][row] (element column * 240 + row).
+    // 240, indexed [column][row] (element column * 240 + row). Made (zeroed) by
+    // the first render of such a picture; empty until then.
     std::vector<double> storedRenderX, storedRenderY, storedFdimX, storedFdimY;
     bool storesFilled = false;  // a picture small enough to store was drawn
 
@@ -110,6 +111,7 @@ public:
 private:
     bool destroyed_ = false;
     void setPlaneFromRecord();
+    void makeStores();
     void reportFault();
     // The record's z (and c, unless a Julia constant holds it) for pixel (x, y).
     void setPixelPoint(int x, int y) {

@@ -1,0 +1,95 @@
+// One picture of the reference pair drawn by the engine alone, as a whole
+// process: loads the engine and the plug-ins, sets up the picture, computes
+// every pixel with one Volmar_DLLDraw (rows outer, columns inner, the pixel
+// points of the render loop), shades each pixel by its iteration count (a grey
+// level, nothing of the viewer's colour step) and writes a PPM file.
+// volmar_bench times it as a process beside the peer's process.
+//
+// Usage: volmar_render_cli [--size W H] [--maxit N] -o FILE
+// Prints the formula calls of the picture.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+
+int main(int argc, char** argv) {
+    using namespace volmar::bench;
+    int width = 640, height = 480, maxit = 1000;
+    const char* out = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--size" && i + 2 < argc) {
+            width = std::atoi(argv[++i]);
+            height = std::atoi(argv[++i]);
+        } else if (a == "--maxit" && i + 1 < argc) {
+            maxit = std::atoi(argv[++i]);
+        } else if (a == "-o" && i + 1 < argc) {
+            out = argv[++i];
+        } else {
+            out = nullptr;
+            break;
+        }
+    }
+    if (!out || width < 1 || height < 1 || maxit < 0 || maxit > volmar::kIterationLimit) {
+        std::fprintf(stderr, "usage: volmar_render_cli [--size W H] [--maxit 0..%d] -o FILE\n", volmar::kIterationLimit);
+        return 2;
+    }
+
+    const std::string enginePath = binFile("VolmarDLL.so");
+    void* engine = dlopen(enginePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!engine) {
+        std::fprintf(stderr, "cannot load %s: %s\n", enginePath.c_str(), dlerror());
+        return 1;
+    }
+    const auto load = reinterpret_cast<VolmarRecordEntry>(dlsym(engine, "Volmar_Load_DLLFiles"));
+    const auto total = reinterpret_cast<VolmarVoidEntry>(dlsym(engine, "Volmar_Formula_Total"));
+    const auto init = reinterpret_cast<VolmarRecordEntry>(dlsym(engine, "Volmar_Init_Image"));
+    const auto draw = reinterpret_cast<VolmarRecordEntry>(dlsym(engine, "Volmar_DLLDraw"));
+    if (!load || !total || !init || !draw) {
+        std::fprintf(stderr, "%s lacks an entry point\n", enginePath.c_str());
+        return 1;
+    }
+
+    FractalParams rec{};
+    newWindowRecord(rec, width, height, maxit, 0, kReferenceFormulaIndex, kReferenceRenderIndex);
+    const std::string formula = binFile(kReferenceFormula), render = binFile(kReferenceRender);
+    rec.formulaFile = formula.c_str();
+    rec.renderFile = render.c_str();
+    load(&rec);
+    total();
+    if (!rec.formulaModule || !rec.renderModule) {
+        std::fprintf(stderr, "cannot load the plug-ins\n");
+        return 1;
+    }
+    const Grid g = gridOf(rec);
+    init(&rec);
+
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    long steps = 0;
+    unsigned char* p = rgb.data();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            rec.iterationCount = 0;
+            rec.zx = x * g.stepX + g.xmin;
+            rec.zy = y * g.stepY + g.ymin;
+            rec.cx = rec.zx;
+            rec.cy = rec.zy;
+            draw(&rec);
+            const int32_t n = rec.iterationCount;
+            steps += stepsOfPixel(0, n, maxit);
+            const unsigned char grey = n > maxit ? 0 : static_cast<unsigned char>(n * 8);
+            p[0] = p[1] = p[2] = grey;
+            p += 3;
+        }
+    }
+    if (!writePpm(out, width, height, rgb.data())) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 1;
+    }
+    std::printf("%ld\n", steps);
+    return 0;
+}
