@@ -7,6 +7,7 @@
 
 #include "coordinates.h"
 #include "engine_binding.h"
+#include "fractal_document.h"
 
 using namespace volmar::viewer;
 

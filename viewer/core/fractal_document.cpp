@@ -1,11 +1,36 @@
 #include "fractal_document.h"
 
+#include <cmath>
 #include <exception>
+
+#include <QLocale>
 
 #include "app_title.h"
 #include "coordinates.h"
+#include "parameter_file.h"
 
 namespace volmar::viewer {
+
+QString viewProblem(const FractalParams& rec) {
+    const std::string separator = decimalSeparator(QLocale::system());
+    const auto shown = [&separator](double v) { return QString::fromStdString(formatGeneral15(v, separator)); };
+    const double m = rec.magnification;
+    if (!(std::isfinite(m) && m > 0.0))
+        return QStringLiteral("Cannot draw this view: the magnification is %1; it must be a number above 0")
+            .arg(shown(m));
+    if (!std::isfinite(rec.xcenter) || !std::isfinite(rec.ycenter))
+        return QStringLiteral("Cannot draw this view: the centre is (%1, %2); it must be a finite point")
+            .arg(shown(rec.xcenter), shown(rec.ycenter));
+    FractalParams fitted = rec;
+    AdjustCoords(&fitted);
+    const double values[] = {fitted.xmin, fitted.xmax, fitted.ymin, fitted.ymax, fitted.xmax - fitted.xmin,
+                             fitted.ymax - fitted.ymin};
+    for (double v : values)
+        if (!std::isfinite(v))
+            return QStringLiteral("Cannot draw this view: the magnification %1 is too small").arg(shown(m));
+    return QString();
+}
+
 namespace {
 
 FractalDocument* g_running = nullptr;

@@ -18,6 +18,14 @@
 
 namespace volmar::viewer {
 
+// Why the record's view cannot be computed, or an empty text: a magnification
+// that is not a finite number above 0 (an empty magnification line of a
+// parameter file leaves 0), a centre that is not a finite point, or a
+// magnification so small that the plane's edges or extents are not finite.
+// The text names the value. A render checks this before AdjustCoords and
+// does not start when it is not empty.
+QString viewProblem(const FractalParams& rec);
+
 // What the render loop and recolouring ask of the window that shows them.
 class RenderHost {
 public:
