@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "VolmarShared.h"
@@ -43,6 +44,16 @@ struct Grid {
 
 inline Grid gridOf(const FractalParams& rec) {
     return {rec.xmin, rec.ymin, (rec.xmax - rec.xmin) / rec.imageWidth, (rec.ymax - rec.ymin) / rec.imageHeight};
+}
+
+// Pixel (x, y) as the render loop sets it outside Julia mode: the pixel point,
+// c the same, the count cleared.
+inline void setPixelPoint(FractalParams& rec, const Grid& g, int x, int y) {
+    rec.iterationCount = 0;
+    rec.zx = x * g.stepX + g.xmin;
+    rec.zy = y * g.stepY + g.ymin;
+    rec.cx = rec.zx;
+    rec.cy = rec.zy;
 }
 
 // Formula calls of one pixel from the count the engine hands back: the escape
@@ -81,6 +92,33 @@ inline long inlinePicture(const FractalParams& rec, const Grid& g) {
         }
     }
     return steps;
+}
+
+// The command line of the whole-process programs: [--size W H] [--maxit N]
+// -o FILE. Prints the usage and returns false when it does not read.
+struct CliOptions {
+    int width = 640, height = 480, maxit = 1000;
+    const char* out = nullptr;
+};
+
+inline bool readCliOptions(int argc, char** argv, const char* program, CliOptions& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--size" && i + 2 < argc) {
+            o.width = std::atoi(argv[++i]);
+            o.height = std::atoi(argv[++i]);
+        } else if (a == "--maxit" && i + 1 < argc) {
+            o.maxit = std::atoi(argv[++i]);
+        } else if (a == "-o" && i + 1 < argc) {
+            o.out = argv[++i];
+        } else {
+            o.out = nullptr;
+            break;
+        }
+    }
+    if (o.out && o.width >= 1 && o.height >= 1 && o.maxit >= 0 && o.maxit <= kIterationLimit) return true;
+    std::fprintf(stderr, "usage: %s [--size W H] [--maxit 0..%d] -o FILE\n", program, kIterationLimit);
+    return false;
 }
 
 // A binary PPM of `width` by `height` pixels, three bytes (red, green, blue) a

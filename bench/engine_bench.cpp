@@ -97,11 +97,7 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     for (int row = 0; row < h; ++row) {
         for (int col = 0; col < w; ++col) {
-            rec.zx = col * g.stepX + g.xmin;
-            rec.zy = row * g.stepY + g.ymin;
-            rec.cx = rec.zx;
-            rec.cy = rec.zy;
-            rec.iterationCount = 0;
+            setPixelPoint(rec, g, col, row);
             e.draw(&rec);
             engineIterations += stepsOfPixel(0, rec.iterationCount, maxit);
         }

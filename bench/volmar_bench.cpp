@@ -214,11 +214,7 @@ EngineRun enginePicture(FractalDocument& doc, VectorState state = VectorState::C
     size_t i = 0;
     for (int y = 0; y < rec.imageHeight; ++y) {
         for (int x = 0; x < rec.imageWidth; ++x) {
-            rec.iterationCount = 0;
-            rec.zx = x * g.stepX + g.xmin;
-            rec.zy = y * g.stepY + g.ymin;
-            rec.cx = rec.zx;
-            rec.cy = rec.zy;
+            setPixelPoint(rec, g, x, y);
             draw(&rec);
             counts[i++] = rec.iterationCount;
         }
@@ -258,11 +254,7 @@ uint64_t engineResultHash(FractalDocument& doc) {
     Hash hash;
     for (int y = 0; y < rec.imageHeight; ++y) {
         for (int x = 0; x < rec.imageWidth; ++x) {
-            rec.iterationCount = 0;
-            rec.zx = x * g.stepX + g.xmin;
-            rec.zy = y * g.stepY + g.ymin;
-            rec.cx = rec.zx;
-            rec.cy = rec.zy;
+            setPixelPoint(rec, g, x, y);
             doc.entries.DLLDraw(&rec);
             hash.add(rec.renderX);
             hash.add(rec.renderY);

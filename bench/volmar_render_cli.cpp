@@ -18,26 +18,10 @@
 
 int main(int argc, char** argv) {
     using namespace volmar::bench;
-    int width = 640, height = 480, maxit = 1000;
-    const char* out = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--size" && i + 2 < argc) {
-            width = std::atoi(argv[++i]);
-            height = std::atoi(argv[++i]);
-        } else if (a == "--maxit" && i + 1 < argc) {
-            maxit = std::atoi(argv[++i]);
-        } else if (a == "-o" && i + 1 < argc) {
-            out = argv[++i];
-        } else {
-            out = nullptr;
-            break;
-        }
-    }
-    if (!out || width < 1 || height < 1 || maxit < 0 || maxit > volmar::kIterationLimit) {
-        std::fprintf(stderr, "usage: volmar_render_cli [--size W H] [--maxit 0..%d] -o FILE\n", volmar::kIterationLimit);
-        return 2;
-    }
+    CliOptions options;
+    if (!readCliOptions(argc, argv, "volmar_render_cli", options)) return 2;
+    const int width = options.width, height = options.height, maxit = options.maxit;
+    const char* out = options.out;
 
     const std::string enginePath = binFile("VolmarDLL.so");
     void* engine = dlopen(enginePath.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -73,11 +57,7 @@ int main(int argc, char** argv) {
     unsigned char* p = rgb.data();
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            rec.iterationCount = 0;
-            rec.zx = x * g.stepX + g.xmin;
-            rec.zy = y * g.stepY + g.ymin;
-            rec.cx = rec.zx;
-            rec.cy = rec.zy;
+            setPixelPoint(rec, g, x, y);
             draw(&rec);
             const int32_t n = rec.iterationCount;
             steps += stepsOfPixel(0, n, maxit);

@@ -30,27 +30,10 @@ public:
 
 int main(int argc, char** argv) {
     using namespace volmar::bench;
-    int width = 640, height = 480, maxit = 1000;
-    const char* out = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--size" && i + 2 < argc) {
-            width = std::atoi(argv[++i]);
-            height = std::atoi(argv[++i]);
-        } else if (a == "--maxit" && i + 1 < argc) {
-            maxit = std::atoi(argv[++i]);
-        } else if (a == "-o" && i + 1 < argc) {
-            out = argv[++i];
-        } else {
-            out = nullptr;
-            break;
-        }
-    }
-    if (!out || width < 1 || height < 1 || maxit < 0 || maxit > volmar::kIterationLimit) {
-        std::fprintf(stderr, "usage: volmar_render_loop_cli [--size W H] [--maxit 0..%d] -o FILE\n",
-                     volmar::kIterationLimit);
-        return 2;
-    }
+    CliOptions options;
+    if (!readCliOptions(argc, argv, "volmar_render_loop_cli", options)) return 2;
+    const int width = options.width, height = options.height, maxit = options.maxit;
+    const char* out = options.out;
     QCoreApplication app(argc, argv);
     volmar::platform::setMessageBoxHandler([](const std::string& text, const std::string& caption) {
         std::fprintf(stderr, "message [%s] %s\n", caption.c_str(), text.c_str());

@@ -15,6 +15,26 @@ QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code
 
 QString notRegular() { return QStringLiteral("not a regular file"); }
 
+// Closes a descriptor that is not to be used, with the reason.
+bool refuse(int fd, const QString& why, QString& error) {
+    error = why;
+    ::close(fd);
+    return false;
+}
+
+// Hands a descriptor of a regular file, opened without waiting, to `file`:
+// on a regular file no read or write waits, so it goes on in the ordinary mode.
+bool adopt(int fd, QFile& file, QIODevice::OpenMode mode, QString& error) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        error = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool openRegularFile(const QString& path, QFile& file, int64_t& size, QString& error) {
@@ -37,24 +57,9 @@ bool openRegularFile(const QString& path, QFile& file, int64_t& size, QString& e
         error = systemError(errno);
         return false;
     }
-    if (::fstat(fd, &st) != 0) {
-        error = systemError(errno);
-        ::close(fd);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = notRegular();
-        ::close(fd);
-        return false;
-    }
-    // Reading a regular file never waits; it goes on in the ordinary mode.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        error = file.errorString();
-        ::close(fd);
-        return false;
-    }
+    if (::fstat(fd, &st) != 0) return refuse(fd, systemError(errno), error);
+    if (!S_ISREG(st.st_mode)) return refuse(fd, notRegular(), error);
+    if (!adopt(fd, file, QIODevice::ReadOnly, error)) return false;
     size = int64_t(st.st_size);
     return true;
 }
@@ -67,29 +72,17 @@ bool createRegularFile(const QString& path, QFile& file, QString& error) {
         return false;
     }
     // O_NONBLOCK: a FIFO put there in between fails to open instead of
-    // waiting for a reader; O_TRUNC only empties once it is known to be a
+    // waiting for a reader. The file is emptied only once it is known to be a
     // regular file.
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = errno == ENXIO ? notRegular() : systemError(errno);
         return false;
     }
-    auto refuse = [fd, &error](const QString& why) {
-        error = why;
-        ::close(fd);
-        return false;
-    };
-    if (::fstat(fd, &st) != 0) return refuse(systemError(errno));
-    if (!S_ISREG(st.st_mode)) return refuse(notRegular());
-    if (::ftruncate(fd, 0) != 0) return refuse(systemError(errno));
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        error = file.errorString();
-        ::close(fd);
-        return false;
-    }
-    return true;
+    if (::fstat(fd, &st) != 0) return refuse(fd, systemError(errno), error);
+    if (!S_ISREG(st.st_mode)) return refuse(fd, notRegular(), error);
+    if (::ftruncate(fd, 0) != 0) return refuse(fd, systemError(errno), error);
+    return adopt(fd, file, QIODevice::WriteOnly, error);
 }
 
 }  // namespace volmar::imaging
