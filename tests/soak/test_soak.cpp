@@ -94,16 +94,6 @@ protected:
         return binPath(name);
     }
 
-    // The window made last, once its command has run.
-    TMDIChild* commandedWindow() {
-        QPointer<TMDIChild> child = mainForm()->fractalWindows().constLast();
-        bool done = false;
-        const auto connection = QObject::connect(child, &TMDIChild::commandDone, child, [&done] { done = true; });
-        EXPECT_TRUE(waitFor([&] { return done || !child || child->isClosing(); }));
-        if (child) QObject::disconnect(connection);
-        return child && !child->isClosing() ? child.data() : nullptr;
-    }
-
     void recolour(TMDIChild* child, int i) {
         child->BlendClick(1 + i % kBlendMethods);
         child->RGBOrderClick(1 + (i / 2) % kRgbOrders);

@@ -57,11 +57,16 @@ protected:
         ScriptedPlatform::answers.push_back(formulaAnswer);
         ScriptedPlatform::answers.push_back(renderAnswer);
         mainForm()->FileNewItemClick();
+        return commandedWindow();
+    }
+
+    // The window made last, once its command has run; null when it closed.
+    static TMDIChild* commandedWindow() {
         QPointer<TMDIChild> child = mainForm()->fractalWindows().constLast();
         bool done = false;
         const auto connection = QObject::connect(child, &TMDIChild::commandDone, child, [&done] { done = true; });
         EXPECT_TRUE(waitFor([&] { return done || !child || child->isClosing(); }));
-        QObject::disconnect(connection);
+        if (child) QObject::disconnect(connection);
         return child && !child->isClosing() ? child.data() : nullptr;
     }
 

@@ -85,12 +85,7 @@ protected:
         const int before = mainForm()->fractalWindowCount();
         mainForm()->LoadFromParameterfile1Click();
         if (mainForm()->fractalWindowCount() == before) return nullptr;
-        QPointer<TMDIChild> child = mainForm()->fractalWindows().constLast();
-        bool done = false;
-        const auto connection = QObject::connect(child, &TMDIChild::commandDone, child, [&done] { done = true; });
-        EXPECT_TRUE(waitFor([&] { return done || !child || child->isClosing(); }));
-        if (child) QObject::disconnect(connection);
-        return child && !child->isClosing() ? child.data() : nullptr;
+        return commandedWindow();
     }
 
     static void closeAll() {

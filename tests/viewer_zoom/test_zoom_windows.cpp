@@ -34,16 +34,6 @@ protected:
         WindowTest::TearDown();
     }
 
-    // The window made last, once its command has run; null when it closed.
-    static TMDIChild* commandedWindow() {
-        QPointer<TMDIChild> child = mainForm()->fractalWindows().constLast();
-        bool done = false;
-        const auto connection = QObject::connect(child, &TMDIChild::commandDone, child, [&done] { done = true; });
-        EXPECT_TRUE(waitFor([&] { return done || !child || child->isClosing(); }));
-        if (child) QObject::disconnect(connection);
-        return child && !child->isClosing() ? child.data() : nullptr;
-    }
-
     // The edges of the zoom rectangle for a reshaped selection of the window's picture.
     static void expectZoomRectangle(const FractalParams& r, const QRect& s) {
         const double W = r.imageWidth, H = r.imageHeight;
