@@ -279,28 +279,34 @@ PixelResults engineResults(FractalDocument& doc) {
 
 // (k) the colour step alone, timed: every pixel's results through the colour
 // step into the rows of the picture, as the render loop colours them, without
-// the engine calls, the result stores and the event pump.
+// the engine calls, the result stores and the event pump. The picture is
+// coloured kColourPasses times and the time of one pass returned, so that a
+// run is long enough not to hang on a single interruption.
+constexpr int kColourPasses = 4;
+
 double colourPicture(FractalDocument& doc, const PixelResults& r) {
     FractalParams& rec = doc.rec;
     volmar::viewer::ColourState state;
-    state.startPicture();
     volmar::viewer::PictureRow row;
     volmar::viewer::PixelColour pixel;
     const auto t0 = Clock::now();
-    size_t i = 0;
-    for (int y = 0; y < rec.imageHeight; ++y) {
-        row.begin(doc.picture, y);
-        for (int x = 0; x < rec.imageWidth; ++x, ++i) {
-            rec.renderX = r.renderX[i];
-            rec.renderY = r.renderY[i];
-            rec.fdimX = r.fdimX[i];
-            rec.fdimY = r.fdimY[i];
-            volmar::viewer::ColourStep(rec, state, pixel);
-            if (pixel.set) row.set(x, pixel.colour);
+    for (int pass = 0; pass < kColourPasses; ++pass) {
+        state.startPicture();
+        size_t i = 0;
+        for (int y = 0; y < rec.imageHeight; ++y) {
+            row.begin(doc.picture, y);
+            for (int x = 0; x < rec.imageWidth; ++x, ++i) {
+                rec.renderX = r.renderX[i];
+                rec.renderY = r.renderY[i];
+                rec.fdimX = r.fdimX[i];
+                rec.fdimY = r.fdimY[i];
+                volmar::viewer::ColourStep(rec, state, pixel);
+                if (pixel.set) row.set(x, pixel.colour);
+            }
+            row.end(doc.picture);
         }
-        row.end(doc.picture);
     }
-    return secondsSince(t0);
+    return secondsSince(t0) / kColourPasses;
 }
 
 // The engine results of every pixel, for --hash (a separate pass, untimed).
@@ -462,7 +468,7 @@ std::string withSpread(double value, double spread, int decimals = 1, const char
     else std::snprintf(b, sizeof b, "-");
     return b;
 }
-std::string withSpread(const Stat& s, int decimals = 2, double scale = 1.0, const char* unit = "") {
+std::string withSpread(const Stat& s, int decimals = 3, double scale = 1.0, const char* unit = "") {
     return withSpread(s.ok() ? s.median * scale : -1.0, s.spread, decimals, unit);
 }
 
@@ -766,7 +772,8 @@ void printProcesses(const Options& o, const std::vector<ProcessFigures>& all, co
         const ProcessRates r = ratesOf(f);
         std::printf("  %-26s whole %s", f.name.c_str(), withSpread(statOf(r.whole), 1).c_str());
         const AgainstPeer a = againstPeer(f, p);
-        if (p && &f != p) std::printf(" (%s of fractalnow's: %s)", withSpread(a.whole, 3).c_str(), peerVerdict(a.whole));
+        if (p && &f != p)
+            std::printf(" (%s of fractalnow's: %s)", withSpread(a.whole, 3).c_str(), peerVerdict(a.whole));
         std::printf("   less Maxit 1 %s", withSpread(statOf(r.marginal), 1).c_str());
         if (p && &f != p)
             std::printf(" (%s of fractalnow's: %s)", withSpread(a.marginal, 3).c_str(), peerVerdict(a.marginal));
@@ -914,8 +921,9 @@ void printTables(const Options& o, const std::vector<PairResult>& pairs, const s
                         withSpread(cd, 1, 1e3).c_str(), rate(p.steps, cd.median),
                         withSpread(p.loopDirtyRatio(), 3).c_str());
         }
-        std::printf("| (k) colour step alone, %s pixels | %s | | %s ns a pixel |\n", grouped(p.pixels).c_str(),
-                    withSpread(p.colourT.stat(), 1, 1e3).c_str(), withSpread(p.colourNs(), 1).c_str());
+        std::printf("| (k) colour step alone, %s pixels (one pass of %d) | %s | | %s ns a pixel |\n",
+                    grouped(p.pixels).c_str(), kColourPasses, withSpread(p.colourT.stat(), 2, 1e3).c_str(),
+                    withSpread(p.colourNs(), 1).c_str());
     }
     std::printf("\nWarm, all pairs (ms ± spread; c/b and the times in use over the times with them clear are medians "
                 "of paired ratios):\n\n| pair | iterations | (b) ms | (b) Mit/s | (c) ms | (c) Mit/s | c/b | (k) "
