@@ -2,7 +2,7 @@
 // viewer's render loop with its colour step, for one picture of the default
 // view, warm inside this process and as whole processes beside a speed peer.
 //
-// Warm, inside this process (best of --reps; no start-up, no loading, no
+// Warm, inside this process (median of --reps; no start-up, no loading, no
 // output file), for each formula and render pair:
 //   (a) the escape loop of formula03 record 0 written inline (Mandelbrot pairs
 //       of that formula only),
@@ -11,18 +11,24 @@
 //       pointers for every iteration, and nothing else of the engine,
 //   (b) the engine alone: one Volmar_DLLDraw per pixel, nothing else,
 //   (c) the render loop: FractalDocument::UpdateFractal with the colour step,
-//       the result stores and the event pump after each row;
+//       the result stores and the event pump after each row,
+//   (k) the colour step alone over the engine's results of every pixel;
 // with --dirty-vector-state also (b) and (c) with the upper halves of the
 // 256-bit vector registers left in use before each picture (as a caller that
 // ran AVX code leaves them), beside the same figures with them clear.
 //
-// Whole processes, reference pair only (best of --reps, each run a process
-// started and waited for): volmar_render_cli (the engine alone: load the
-// engine and plug-ins, draw, write a PPM), volmar_render_loop_cli (the same
-// with the render loop and its colour step) and, when it is installed
-// (bench/install_peer.sh), `fractalnow -j 1 -i 1 -l double` drawing the same
-// plane to a PPM; each also at Maxit 1, so that the difference shows the
-// iteration itself without start-up and the work of each pixel.
+// Whole processes, reference pair only (median of --reps, each run a process
+// started and waited for, ours and the peer's in turn): volmar_render_cli (the
+// engine alone: load the engine and plug-ins, draw, write a PPM),
+// volmar_render_loop_cli (the same with the render loop and its colour step)
+// and, when it is installed (bench/install_peer.sh), `fractalnow -j 1 -i 1 -l
+// double` drawing the same plane to a PPM; each also at Maxit 1, so that the
+// difference shows the iteration itself without start-up and the work of each
+// pixel.
+//
+// Every figure is the median of its runs with its spread; a ratio of two
+// figures is the median of the ratios of runs taken in turn. A comparison says
+// "ahead" or "behind" only when its ratio clears both its spread and 5 %.
 //
 // Iterations are calls of the formula step, counted from the count the engine
 // hands back for each pixel. fractalnow's iterations are our own count of its
@@ -54,6 +60,7 @@
 
 #include "VolmarShared.h"
 #include "bench_common.h"
+#include "colouring.h"
 #include "coordinates.h"
 #include "engine_binding.h"
 #include "fractal_document.h"
@@ -72,7 +79,7 @@ struct Options {
     int width = 640;
     int height = 480;
     int maxit = 1000;
-    int reps = 3;
+    int reps = 5;
     int cpu = -1;
     int only = -1;
     bool peer = true;
@@ -245,6 +252,63 @@ double loopPicture(FractalDocument& doc, VectorState state) {
     return s;
 }
 
+// The engine's four results of every pixel, taken once (untimed) for the
+// colour step alone.
+struct PixelResults {
+    std::vector<double> renderX, renderY, fdimX, fdimY;
+};
+
+PixelResults engineResults(FractalDocument& doc) {
+    FractalParams& rec = doc.rec;
+    volmar::viewer::AdjustCoords(&rec);
+    const Grid g = gridOf(rec);
+    doc.entries.Init_Image(&rec);
+    PixelResults r;
+    for (int y = 0; y < rec.imageHeight; ++y) {
+        for (int x = 0; x < rec.imageWidth; ++x) {
+            setPixelPoint(rec, g, x, y);
+            doc.entries.DLLDraw(&rec);
+            r.renderX.push_back(rec.renderX);
+            r.renderY.push_back(rec.renderY);
+            r.fdimX.push_back(rec.fdimX);
+            r.fdimY.push_back(rec.fdimY);
+        }
+    }
+    return r;
+}
+
+// (k) the colour step alone, timed: every pixel's results through the colour
+// step into the rows of the picture, as the render loop colours them, without
+// the engine calls, the result stores and the event pump. The picture is
+// coloured kColourPasses times and the time of one pass returned, so that a
+// run is long enough not to hang on a single interruption.
+constexpr int kColourPasses = 4;
+
+double colourPicture(FractalDocument& doc, const PixelResults& r) {
+    FractalParams& rec = doc.rec;
+    volmar::viewer::ColourState state;
+    volmar::viewer::PictureRow row;
+    volmar::viewer::PixelColour pixel;
+    const auto t0 = Clock::now();
+    for (int pass = 0; pass < kColourPasses; ++pass) {
+        state.startPicture();
+        size_t i = 0;
+        for (int y = 0; y < rec.imageHeight; ++y) {
+            row.begin(doc.picture, y);
+            for (int x = 0; x < rec.imageWidth; ++x, ++i) {
+                rec.renderX = r.renderX[i];
+                rec.renderY = r.renderY[i];
+                rec.fdimX = r.fdimX[i];
+                rec.fdimY = r.fdimY[i];
+                volmar::viewer::ColourStep(rec, state, pixel);
+                if (pixel.set) row.set(x, pixel.colour);
+            }
+            row.end(doc.picture);
+        }
+    }
+    return secondsSince(t0) / kColourPasses;
+}
+
 // The engine results of every pixel, for --hash (a separate pass, untimed).
 uint64_t engineResultHash(FractalDocument& doc) {
     FractalParams& rec = doc.rec;
@@ -343,22 +407,92 @@ double runTimed(const std::vector<std::string>& args) {
     return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? s : -1.0;
 }
 
-// Times of one kind of figure over the repetitions.
+// A figure over its runs: the median, and the spread, the larger distance of
+// the two quartiles from the median relative to it (0.03: the middle half of
+// the runs lies within 3 % of the median).
+struct Stat {
+    double median = -1.0;
+    double spread = 0.0;
+    bool ok() const { return median > 0; }
+};
+
+// Linear interpolation between the sorted values.
+double quantile(const std::vector<double>& sorted, double q) {
+    const double pos = q * static_cast<double>(sorted.size() - 1);
+    const size_t lo = static_cast<size_t>(pos);
+    const size_t hi = std::min(lo + 1, sorted.size() - 1);
+    return sorted[lo] + (pos - static_cast<double>(lo)) * (sorted[hi] - sorted[lo]);
+}
+
+// Values that are not positive and finite (failed runs) are left out.
+Stat statOf(const std::vector<double>& values) {
+    std::vector<double> v;
+    for (double x : values)
+        if (x > 0 && std::isfinite(x)) v.push_back(x);
+    Stat s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    s.median = quantile(v, 0.5);
+    s.spread = std::max(quantile(v, 0.75) / s.median - 1.0, 1.0 - quantile(v, 0.25) / s.median);
+    return s;
+}
+
+// The ratios a[i] / b[i] of figures taken in turn, run by run: a ratio of two
+// figures is the median of these paired ratios, with their spread.
+Stat pairedRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> r;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) r.push_back(a[i] / b[i]);
+    return statOf(r);
+}
+
+// Differences under this are noise on any machine we have measured on, even
+// when the runs of one figure agree more closely.
+constexpr double kNoiseFloor = 0.05;
+
+// A ratio is on one side of a mark only when it is farther from it than both
+// its spread and the noise floor; otherwise it is level with it.
+const char* verdict(const Stat& ratio, double mark, const char* above, const char* below,
+                    const char* level = "level within noise") {
+    if (!ratio.ok()) return "not measured";
+    const double margin = std::max(kNoiseFloor, ratio.spread);
+    if (ratio.median > mark * (1.0 + margin)) return above;
+    if (ratio.median < mark * (1.0 - margin)) return below;
+    return level;
+}
+
+// "12.3 ±1.2 %" or, with a unit, "12.3 ms ±1.2 %": a median and its spread.
+std::string withSpread(double value, double spread, int decimals = 1, const char* unit = "") {
+    char b[80];
+    if (value > 0) std::snprintf(b, sizeof b, "%.*f%s%s ±%.1f %%", decimals, value, *unit ? " " : "", unit,
+                                 spread * 100.0);
+    else std::snprintf(b, sizeof b, "-");
+    return b;
+}
+std::string withSpread(const Stat& s, int decimals = 3, double scale = 1.0, const char* unit = "") {
+    return withSpread(s.ok() ? s.median * scale : -1.0, s.spread, decimals, unit);
+}
+
+// Times of one kind of figure over the repetitions, run by run (a failed run
+// keeps its place as NaN, so that runs taken in turn stay paired).
 struct Figure {
     std::vector<double> runs;
     bool failed = false;
     void add(double s) {
-        if (s < 0) failed = true;
-        else runs.push_back(s);
+        if (s < 0) {
+            failed = true;
+            runs.push_back(std::nan(""));
+        } else {
+            runs.push_back(s);
+        }
     }
     bool ok() const { return !failed && !runs.empty(); }
-    double best() const { return runs.empty() ? -1.0 : *std::min_element(runs.begin(), runs.end()); }
-    double median() const {
-        if (runs.empty()) return -1.0;
-        std::vector<double> v = runs;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+    Stat stat() const { return statOf(runs); }
+    double median() const { return stat().median; }
+    // Rates (million a second) of `steps` run by run.
+    std::vector<double> rates(long steps) const {
+        std::vector<double> r;
+        for (double s : runs) r.push_back(steps / s / 1e6);
+        return r;
     }
 };
 
@@ -469,8 +603,11 @@ std::vector<ProcessFigures> timeProcesses(const Options& o, const FractalParams&
         p.fixedArgs.push_back(fixed);
         programs.push_back(p);
     }
+    // Ours and the peer's in turn, the order reversed every other run, so that
+    // each run of one program has a run of the other beside it in time.
     for (int r = 0; r < o.reps; ++r) {
-        for (Program& p : programs) {
+        for (size_t k = 0; k < programs.size(); ++k) {
+            Program& p = programs[r % 2 ? programs.size() - 1 - k : k];
             p.figures.full.add(runTimed(p.fullArgs));
             p.figures.fixed.add(runTimed(p.fixedArgs));
         }
@@ -492,8 +629,26 @@ struct PairResult {
     std::string formulaText, renderText;
     bool withInline = false;
     long inlineSteps = 0, floorSteps = 0, steps = 0;
-    Figure inlineT, floorT, engine, loop, engineDirty, loopDirty;
+    Figure inlineT, floorT, engine, loop, engineDirty, loopDirty, colourT;
     uint64_t engineHash = 0, resultHash = 0, picture = 0;
+
+    long pixels = 0;  // of the picture, for the colour step's time a pixel
+    // Rates of the engine alone against the inline loop (b/a), the floor
+    // against the inline loop (f/a) and the engine against the floor (b/f).
+    Stat ba() const { return pairedRatio(engine.rates(steps), inlineT.rates(inlineSteps)); }
+    Stat fa() const { return pairedRatio(floorT.rates(floorSteps), inlineT.rates(inlineSteps)); }
+    Stat bf() const { return pairedRatio(engine.rates(steps), floorT.rates(floorSteps)); }
+    // Rate of the render loop against the engine alone: time (b) / time (c).
+    Stat cb() const { return pairedRatio(engine.runs, loop.runs); }
+    // Time with the upper vector halves in use / time with them clear.
+    Stat engineDirtyRatio() const { return pairedRatio(engineDirty.runs, engine.runs); }
+    Stat loopDirtyRatio() const { return pairedRatio(loopDirty.runs, loop.runs); }
+    // The colour step alone, in nanoseconds a pixel.
+    Stat colourNs() const {
+        Stat s = colourT.stat();
+        if (s.ok()) s.median *= 1e9 / static_cast<double>(pixels);
+        return s;
+    }
 };
 
 double rate(long steps, double seconds) { return steps / seconds / 1e6; }
@@ -512,14 +667,15 @@ void printRow(const char* label, const Figure& f, long steps) {
         std::printf("  %-44s failed\n", label);
         return;
     }
-    std::printf("  %-44s %10.1f %10.1f %14ld   (median %.1f ms)\n", label, f.best() * 1e3,
-                rate(steps, f.best()), steps, f.median() * 1e3);
+    const Stat s = f.stat();
+    std::printf("  %-44s %10.1f %10.1f %14ld   (spread ±%.1f %%)\n", label, s.median * 1e3, rate(steps, s.median),
+                steps, s.spread * 100.0);
 }
 
 void printPair(const Options& o, const PairResult& p) {
     std::printf("\n[%d] %s: %s #%d \"%s\" with %s #%d \"%s\"\n", p.index, p.w->modeName, p.w->formula,
                 p.w->formulaIndex, p.formulaText.c_str(), p.w->render, p.w->renderIndex, p.renderText.c_str());
-    std::printf("  warm, inside this process (best of %d; no start-up, loading or output file):\n", o.reps);
+    std::printf("  warm, inside this process (median of %d; no start-up, loading or output file):\n", o.reps);
     std::printf("  %-44s %10s %10s %14s\n", "", "ms/picture", "Mit/s", "iterations");
     if (p.withInline) {
         printRow("(a) inline escape loop", p.inlineT, p.inlineSteps);
@@ -530,42 +686,42 @@ void printPair(const Options& o, const PairResult& p) {
     if (o.dirty) {
         printRow("(b) engine alone, upper halves in use", p.engineDirty, p.steps);
         printRow("(c) render loop, upper halves in use", p.loopDirty, p.steps);
-        std::printf("  time with the upper halves in use / time with them clear: (b) %.3f, (c) %.3f%s\n",
-                    p.engineDirty.best() / p.engine.best(), p.loopDirty.best() / p.loop.best(),
+        std::printf("  time with the upper halves in use / time with them clear: (b) %s, (c) %s%s\n",
+                    withSpread(p.engineDirtyRatio(), 3).c_str(), withSpread(p.loopDirtyRatio(), 3).c_str(),
                     g_hasAvx2 ? "" : " (no AVX2 here: both states are the same)");
     }
+    std::printf("  (k) colour step alone: %s a pixel\n", withSpread(p.colourNs(), 1, 1.0, "ns").c_str());
+    std::printf("  paired ratios (median of the runs' ratios, spread):");
     if (p.withInline) {
-        const double a = rate(p.inlineSteps, p.inlineT.best()), f = rate(p.floorSteps, p.floorT.best()),
-                     b = rate(p.steps, p.engine.best());
-        std::printf("  b/a = %.3f   f/a = %.3f   b/f = %.3f", b / a, f / a, b / f);
+        std::printf(" b/a = %s, f/a = %s, b/f = %s,", withSpread(p.ba(), 3).c_str(), withSpread(p.fa(), 3).c_str(),
+                    withSpread(p.bf(), 3).c_str());
         if (p.inlineSteps != p.steps || p.floorSteps != p.steps)
             std::printf(" (counts differ: inline %ld, floor %ld)", p.inlineSteps, p.floorSteps);
-        std::printf("   ");
-    } else {
-        std::printf("  ");
     }
-    std::printf("c/b = %.3f (ratios of rates)\n", p.engine.best() / p.loop.best());
+    std::printf(" c/b = %s (ratios of rates)\n", withSpread(p.cb(), 3).c_str());
     if (o.hash) {
         std::printf("  hashes: engine results %016" PRIx64 ", picture %016" PRIx64 " (timed run %016" PRIx64 ")\n",
                     p.resultHash, p.picture, p.engineHash);
     }
 }
 
-// The rates of the whole processes, and of each less its run at Maxit 1.
+// The rates of a whole process run by run, and of the process less its run at
+// Maxit 1 (NaN where that run failed or was not shorter).
 struct ProcessRates {
-    double whole = -1.0, marginal = -1.0;
+    std::vector<double> whole, marginal, marginalSeconds;
     long marginalSteps = 0;
-    double marginalSeconds = -1.0;
 };
 
 ProcessRates ratesOf(const ProcessFigures& f) {
     ProcessRates r;
-    if (!f.full.ok()) return r;
-    r.whole = rate(f.steps, f.full.best());
-    if (f.fixed.ok() && f.fixed.best() < f.full.best()) {
-        r.marginalSteps = f.steps - f.fixedSteps;
-        r.marginalSeconds = f.full.best() - f.fixed.best();
-        r.marginal = rate(r.marginalSteps, r.marginalSeconds);
+    r.marginalSteps = f.steps - f.fixedSteps;
+    for (size_t i = 0; i < f.full.runs.size(); ++i) {
+        const double full = f.full.runs[i];
+        const double fixed = i < f.fixed.runs.size() ? f.fixed.runs[i] : std::nan("");
+        r.whole.push_back(rate(f.steps, full));
+        const double d = full > fixed ? full - fixed : std::nan("");
+        r.marginalSeconds.push_back(d);
+        r.marginal.push_back(rate(r.marginalSteps, d));
     }
     return r;
 }
@@ -576,12 +732,28 @@ const ProcessFigures* findPeer(const std::vector<ProcessFigures>& all) {
     return nullptr;
 }
 
+// Against the peer: the paired ratios of the rates, ours over the peer's.
+struct AgainstPeer {
+    Stat whole, marginal;
+};
+
+AgainstPeer againstPeer(const ProcessFigures& f, const ProcessFigures* peer) {
+    AgainstPeer a;
+    if (!peer || !f.full.ok() || !peer->full.ok()) return a;
+    const ProcessRates ours = ratesOf(f), theirs = ratesOf(*peer);
+    a.whole = pairedRatio(ours.whole, theirs.whole);
+    a.marginal = pairedRatio(ours.marginal, theirs.marginal);
+    return a;
+}
+
+const char* peerVerdict(const Stat& ratio) { return verdict(ratio, 1.0, "ahead", "behind"); }
+
 void printProcesses(const Options& o, const std::vector<ProcessFigures>& all, const std::string& peer) {
-    std::printf("\nWhole processes, reference pair (best of %d; start-up, loading, drawing, writing a PPM):\n",
+    std::printf("\nWhole processes, reference pair (median of %d, ours and the peer's in turn; start-up, loading, "
+                "drawing, writing a PPM):\n",
                 o.reps);
     std::printf("  %-44s %10s %10s %14s\n", "", "ms/picture", "Mit/s", "iterations");
     const ProcessFigures* p = findPeer(all);
-    const ProcessRates pr = p ? ratesOf(*p) : ProcessRates{};
     for (const ProcessFigures& f : all) {
         printRow((f.name + ", Maxit " + std::to_string(o.maxit)).c_str(), f.full, f.steps);
         printRow((f.name + ", Maxit 1").c_str(), f.fixed, f.fixedSteps);
@@ -594,20 +766,28 @@ void printProcesses(const Options& o, const std::vector<ProcessFigures>& all, co
                     "its grid, %+.2f%% of the engine's\n",
                     o.height, o.width, 100.0 * (p->steps - all.front().steps) / all.front().steps);
     }
-    std::printf("  rates (Mit/s) of the whole process, and of the process less its run at Maxit 1:\n");
+    std::printf("  rates (Mit/s) of the whole process, and of the process less its run at Maxit 1; against "
+                "fractalnow the median of the paired runs' ratios:\n");
     for (const ProcessFigures& f : all) {
         const ProcessRates r = ratesOf(f);
-        std::printf("  %-26s whole %8.1f", f.name.c_str(), r.whole);
-        if (p && pr.whole > 0) std::printf(" (%.3f of fractalnow's)", r.whole / pr.whole);
-        std::printf("   less Maxit 1 %8.1f", r.marginal);
-        if (p && pr.marginal > 0 && r.marginal > 0) std::printf(" (%.3f of fractalnow's)", r.marginal / pr.marginal);
+        std::printf("  %-26s whole %s", f.name.c_str(), withSpread(statOf(r.whole), 1).c_str());
+        const AgainstPeer a = againstPeer(f, p);
+        if (p && &f != p)
+            std::printf(" (%s of fractalnow's: %s)", withSpread(a.whole, 3).c_str(), peerVerdict(a.whole));
+        std::printf("   less Maxit 1 %s", withSpread(statOf(r.marginal), 1).c_str());
+        if (p && &f != p)
+            std::printf(" (%s of fractalnow's: %s)", withSpread(a.marginal, 3).c_str(), peerVerdict(a.marginal));
         std::printf("\n");
     }
 }
 
-// What the figures of this run show, in words, below the tables.
+// What the figures of this run show, in words, below the tables. Every
+// comparison says "ahead" or "behind" (or a mark reached or missed) only when
+// the ratio clears both its spread and the noise floor.
 void printSummary(const Options& o, const std::vector<PairResult>& pairs, const std::vector<ProcessFigures>& procs) {
-    std::printf("\nWhat the figures of this run show:\n\n");
+    std::printf("\nWhat the figures of this run show (ratios are medians of the runs' paired ratios, ± their "
+                "spread; a verdict needs a ratio farther from its mark than the spread and %.0f %%):\n\n",
+                kNoiseFloor * 100);
     const ProcessFigures* peer = findPeer(procs);
     const ProcessFigures* engine = nullptr;
     const ProcessFigures* loop = nullptr;
@@ -615,134 +795,150 @@ void printSummary(const Options& o, const std::vector<PairResult>& pairs, const 
         if (f.name == "volmar_render_cli") engine = &f;
         if (f.name == "volmar_render_loop_cli") loop = &f;
     }
-    bool faster = false, fasterPerIteration = false, peerKnown = false;
     if (peer && engine && loop) {
-        const ProcessRates p = ratesOf(*peer), e = ratesOf(*engine), l = ratesOf(*loop);
-        if (p.whole > 0 && e.whole > 0 && l.whole > 0) {
-            peerKnown = true;
-            faster = e.whole > p.whole;
-            std::printf("- Whole process against whole process: the engine alone (E) at %.2f of fractalnow's rate, "
-                        "the render loop with colouring (L) at %.2f.",
-                        e.whole / p.whole, l.whole / p.whole);
-            if (p.marginal > 0 && e.marginal > 0 && l.marginal > 0) {
-                fasterPerIteration = e.marginal > p.marginal;
-                std::printf(" Less each one's run at Maxit 1, the iteration itself: %.2f (E') and %.2f (L') of "
-                            "fractalnow's (P').",
-                            e.marginal / p.marginal, l.marginal / p.marginal);
-            }
-            std::printf("\n- The runs at Maxit 1 (start-up, loading, the work of each pixel, the file): %.1f ms for "
-                        "the engine's process, %.1f ms for the render loop's (which also starts Qt and colours "
-                        "every pixel), %.1f ms for fractalnow's.\n",
-                        engine->fixed.best() * 1e3, loop->fixed.best() * 1e3, peer->fixed.best() * 1e3);
-        }
+        const AgainstPeer e = againstPeer(*engine, peer), l = againstPeer(*loop, peer);
+        std::printf("- Against fractalnow, whole process against whole process: the engine alone (E) at %s of its "
+                    "rate, %s; the render loop with colouring (L) at %s, %s.",
+                    withSpread(e.whole).c_str(), peerVerdict(e.whole), withSpread(l.whole).c_str(),
+                    peerVerdict(l.whole));
+        std::printf(" Less each one's run at Maxit 1, the iteration itself: (E') %s, %s; (L') %s, %s.\n",
+                    withSpread(e.marginal).c_str(), peerVerdict(e.marginal), withSpread(l.marginal).c_str(),
+                    peerVerdict(l.marginal));
+        std::printf("- The runs at Maxit 1 (start-up, loading, the work of each pixel, the file): %s for the "
+                    "engine's process, %s for the render loop's (which also starts Qt and colours every pixel), "
+                    "%s for fractalnow's.\n",
+                    withSpread(engine->fixed.stat(), 1, 1e3, "ms").c_str(),
+                    withSpread(loop->fixed.stat(), 1, 1e3, "ms").c_str(),
+                    withSpread(peer->fixed.stat(), 1, 1e3, "ms").c_str());
     }
-    double ba = -1, minCb = 2, maxCb = 0, engineDirty = 0, loopDirty = 0;
-    int within10 = 0;
+    Stat ba;
+    double minCb = 1e9, maxCb = 0;
+    int cbAbove = 0, cbLevel = 0, cbBelow = 0;
+    int engineSlower = 0, loopSlower = 0;
+    double engineDirty = 0, loopDirty = 0;
     for (const PairResult& p : pairs) {
-        const double cb = p.engine.best() / p.loop.best();
-        minCb = std::min(minCb, cb);
-        maxCb = std::max(maxCb, cb);
-        if (cb >= 0.9) ++within10;
+        const Stat cb = p.cb();
+        minCb = std::min(minCb, cb.median);
+        maxCb = std::max(maxCb, cb.median);
+        const std::string v = verdict(cb, 0.9, "a", "b", "l");
+        (v == "a" ? cbAbove : v == "b" ? cbBelow : cbLevel)++;
         if (o.dirty) {
-            engineDirty = std::max(engineDirty, p.engineDirty.best() / p.engine.best());
-            loopDirty = std::max(loopDirty, p.loopDirty.best() / p.loop.best());
+            const Stat ed = p.engineDirtyRatio(), ld = p.loopDirtyRatio();
+            engineDirty = std::max(engineDirty, ed.median);
+            loopDirty = std::max(loopDirty, ld.median);
+            if (std::string(verdict(ed, 1.0, "s", "f")) == "s") ++engineSlower;
+            if (std::string(verdict(ld, 1.0, "s", "f")) == "s") ++loopSlower;
         }
-        if (p.index != 0) continue;
-        const double a = rate(p.inlineSteps, p.inlineT.best()), f = rate(p.floorSteps, p.floorT.best()),
-                     b = rate(p.steps, p.engine.best());
-        ba = b / a;
-        std::printf("- Warm, reference pair: the engine at %.2f of the inline loop's rate (b/a); the floor of the "
-                    "design (z through memory, two calls an iteration) at %.2f of it (f/a); the engine at %.2f of "
-                    "the floor (b/f); the render loop with colouring at %.2f of the engine alone (c/b).\n",
-                    b / a, f / a, b / f, cb);
+        if (p.index != 0 || !p.withInline) continue;
+        ba = p.ba();
+        std::printf("- Warm, reference pair: the engine at %s of the inline loop's rate (b/a); the floor of the "
+                    "design (z through memory, two calls an iteration) at %s of it (f/a); the engine at %s of the "
+                    "floor (b/f); the render loop with colouring at %s of the engine alone (c/b); the colour step "
+                    "alone %s a pixel.\n",
+                    withSpread(p.ba()).c_str(), withSpread(p.fa()).c_str(), withSpread(p.bf()).c_str(),
+                    withSpread(cb).c_str(), withSpread(p.colourNs(), 1, 1.0, "ns").c_str());
     }
     if (!pairs.empty())
         std::printf("- The render loop with colouring against the engine alone over the %zu pairs: c/b %.2f to "
-                    "%.2f.\n",
+                    "%.2f (medians).\n",
                     pairs.size(), minCb, maxCb);
     if (o.dirty && !pairs.empty())
         std::printf("- The upper vector halves in use before a picture, over the %zu pairs: the engine alone at "
-                    "most %.3f times the time with them clear (%s 5 %%), the render loop at most %.3f (%s 5 %%).\n",
-                    pairs.size(), engineDirty, engineDirty <= 1.05 ? "within" : "not within", loopDirty,
-                    loopDirty <= 1.05 ? "within" : "not within");
-    std::printf("- Goals: the engine at least half the inline rate: %s (b/a %.2f); the render loop within 10 %% of "
-                "the engine alone: reached for %d of %zu pairs",
-                ba >= 0.5 ? "reached" : "not reached", ba, within10, pairs.size());
-    if (peerKnown)
-        std::printf("; more iterations a second than fractalnow on one thread: %s for the whole process, %s for "
-                    "the iteration itself",
-                    faster ? "reached" : "not reached", fasterPerIteration ? "reached" : "not reached");
-    std::printf(".\n");
+                    "most %.3f times the time with them clear (slower beyond the noise for %d), the render loop "
+                    "at most %.3f (slower beyond the noise for %d).\n",
+                    pairs.size(), engineDirty, engineSlower, loopDirty, loopSlower);
+    if (ba.ok())
+        std::printf("- Goals: the engine at least half the inline rate: %s (b/a %s)",
+                    verdict(ba, 0.5, "reached", "not reached", "at the mark within noise"), withSpread(ba).c_str());
+    else
+        std::printf("- Goals:");
+    std::printf("%s the render loop within 10 %% of the engine alone (c/b against 0.9): reached for %d of %zu pairs, "
+                "at the mark within noise for %d, not reached for %d.\n",
+                ba.ok() ? ";" : "", cbAbove, pairs.size(), cbLevel, cbBelow);
 }
 
 void printTables(const Options& o, const std::vector<PairResult>& pairs, const std::vector<ProcessFigures>& procs) {
-    std::printf("Picture %d x %d, Maxit %d, default view; best of %d runs; Mit/s = million iterations (calls of "
-                "the formula step) a second.\n",
+    std::printf("Picture %d x %d, Maxit %d, default view; each figure the median of %d runs, ± its spread (the "
+                "larger distance of the quartiles from the median); Mit/s = million iterations (calls of the "
+                "formula step) a second.\n",
                 o.width, o.height, o.maxit, o.reps);
     const ProcessFigures* peer = findPeer(procs);
-    const ProcessRates pr = peer ? ratesOf(*peer) : ProcessRates{};
-    auto ratio = [](double x, double y) {
-        char b[32];
-        if (x > 0 && y > 0) std::snprintf(b, sizeof b, "%.2f", x / y);
-        else std::snprintf(b, sizeof b, "-");
-        return std::string(b);
-    };
     auto label = [](const ProcessFigures& f, const char* mark) {
         if (f.name == "volmar_render_cli") return "(E" + std::string(mark) + ") engine alone: `volmar_render_cli`";
         if (f.name == "volmar_render_loop_cli")
             return "(L" + std::string(mark) + ") render loop with colouring: `volmar_render_loop_cli`";
         return "(P" + std::string(mark) + ") `fractalnow -j 1 -i 1 -l double`";
     };
+    auto against = [&](const ProcessFigures& f, const Stat& ratio) {
+        if (!peer) return std::string("- | -");
+        if (&f == peer) return std::string("1 | -");
+        return withSpread(ratio) + " | " + peerVerdict(ratio);
+    };
     if (!procs.empty()) {
         std::printf("\nWhole processes, reference pair (each run a process: start-up, loading, drawing, writing "
-                    "a PPM file):\n\n");
-        std::printf("| process | iterations | ms | Mit/s | rate / fractalnow's |\n|---|---:|---:|---:|---:|\n");
+                    "a PPM file; ours and fractalnow's in turn, the order reversed every other run; against "
+                    "fractalnow the median of the paired runs' ratios of rates):\n\n");
+        std::printf("| process | iterations | ms | Mit/s | rate / fractalnow's | verdict |\n"
+                    "|---|---:|---:|---:|---:|---|\n");
         for (const ProcessFigures& f : procs) {
-            const ProcessRates r = ratesOf(f);
-            std::printf("| %s | %s%s | %.1f | %.1f | %s |\n", label(f, "").c_str(), grouped(f.steps).c_str(),
-                        &f == peer ? " (our count of its grid)" : "", f.full.best() * 1e3, r.whole,
-                        ratio(r.whole, pr.whole).c_str());
+            const Stat t = f.full.stat();
+            std::printf("| %s | %s%s | %s | %.1f | %s |\n", label(f, "").c_str(), grouped(f.steps).c_str(),
+                        &f == peer ? " (our count of its grid)" : "", withSpread(t, 1, 1e3).c_str(),
+                        rate(f.steps, t.median), against(f, againstPeer(f, peer).whole).c_str());
         }
-        std::printf("\nThe iteration itself: each process less the same process at Maxit 1:\n\n");
-        std::printf("| process less its run at Maxit 1 | iterations | ms | Mit/s | rate / fractalnow's |\n"
-                    "|---|---:|---:|---:|---:|\n");
+        std::printf("\nThe iteration itself: each process less the same process at Maxit 1 (run by run):\n\n");
+        std::printf("| process less its run at Maxit 1 | iterations | ms | Mit/s | rate / fractalnow's | verdict |\n"
+                    "|---|---:|---:|---:|---:|---|\n");
         for (const ProcessFigures& f : procs) {
             const ProcessRates r = ratesOf(f);
-            std::printf("| %s | %s | %.1f | %.1f | %s |\n", label(f, "'").c_str(), grouped(r.marginalSteps).c_str(), r.marginalSeconds * 1e3, r.marginal,
-                        ratio(r.marginal, pr.marginal).c_str());
+            const Stat t = statOf(r.marginalSeconds);
+            std::printf("| %s | %s | %s | %.1f | %s |\n", label(f, "'").c_str(), grouped(r.marginalSteps).c_str(),
+                        withSpread(t, 1, 1e3).c_str(), t.ok() ? rate(r.marginalSteps, t.median) : -1.0,
+                        against(f, againstPeer(f, peer).marginal).c_str());
         }
     }
     for (const PairResult& p : pairs) {
-        if (p.index != 0) continue;
+        if (p.index != 0 || !p.withInline) continue;
         std::printf("\nWarm, inside one process (`volmar_bench`: no start-up, loading or output file), reference "
-                    "pair, %s iterations:\n\n",
+                    "pair, %s iterations; ratios are medians of the runs' paired ratios:\n\n",
                     grouped(p.steps).c_str());
         std::printf("| | ms/picture | Mit/s | ratio |\n|---|---:|---:|---|\n");
-        const double a = rate(p.inlineSteps, p.inlineT.best()), f = rate(p.floorSteps, p.floorT.best()),
-                     b = rate(p.steps, p.engine.best()), c = rate(p.steps, p.loop.best());
-        std::printf("| (a) inline escape loop | %.1f | %.1f | |\n", p.inlineT.best() * 1e3, a);
-        std::printf("| (f) floor of the design | %.1f | %.1f | f/a = %.2f |\n", p.floorT.best() * 1e3, f, f / a);
-        std::printf("| (b) engine alone | %.1f | %.1f | b/a = %.2f, b/f = %.2f |\n", p.engine.best() * 1e3, b, b / a,
-                    b / f);
-        std::printf("| (c) render loop with colouring | %.1f | %.1f | c/b = %.2f |\n", p.loop.best() * 1e3, c, c / b);
+        const Stat a = p.inlineT.stat(), f = p.floorT.stat(), b = p.engine.stat(), c = p.loop.stat();
+        std::printf("| (a) inline escape loop | %s | %.1f | |\n", withSpread(a, 1, 1e3).c_str(),
+                    rate(p.inlineSteps, a.median));
+        std::printf("| (f) floor of the design | %s | %.1f | f/a = %s |\n", withSpread(f, 1, 1e3).c_str(),
+                    rate(p.floorSteps, f.median), withSpread(p.fa()).c_str());
+        std::printf("| (b) engine alone | %s | %.1f | b/a = %s, b/f = %s |\n", withSpread(b, 1, 1e3).c_str(),
+                    rate(p.steps, b.median), withSpread(p.ba()).c_str(), withSpread(p.bf()).c_str());
+        std::printf("| (c) render loop with colouring | %s | %.1f | c/b = %s |\n", withSpread(c, 1, 1e3).c_str(),
+                    rate(p.steps, c.median), withSpread(p.cb()).c_str());
         if (o.dirty) {
-            std::printf("| (b) with the upper vector halves in use | %.1f | %.1f | time / (b)'s = %.3f |\n",
-                        p.engineDirty.best() * 1e3, rate(p.steps, p.engineDirty.best()),
-                        p.engineDirty.best() / p.engine.best());
-            std::printf("| (c) with the upper vector halves in use | %.1f | %.1f | time / (c)'s = %.3f |\n",
-                        p.loopDirty.best() * 1e3, rate(p.steps, p.loopDirty.best()),
-                        p.loopDirty.best() / p.loop.best());
+            const Stat bd = p.engineDirty.stat(), cd = p.loopDirty.stat();
+            std::printf("| (b) with the upper vector halves in use | %s | %.1f | time / (b)'s = %s |\n",
+                        withSpread(bd, 1, 1e3).c_str(), rate(p.steps, bd.median),
+                        withSpread(p.engineDirtyRatio(), 3).c_str());
+            std::printf("| (c) with the upper vector halves in use | %s | %.1f | time / (c)'s = %s |\n",
+                        withSpread(cd, 1, 1e3).c_str(), rate(p.steps, cd.median),
+                        withSpread(p.loopDirtyRatio(), 3).c_str());
         }
+        std::printf("| (k) colour step alone, %s pixels (one pass of %d) | %s | | %s ns a pixel |\n",
+                    grouped(p.pixels).c_str(), kColourPasses, withSpread(p.colourT.stat(), 2, 1e3).c_str(),
+                    withSpread(p.colourNs(), 1).c_str());
     }
-    std::printf("\nWarm, all pairs:\n\n| pair | iterations | (b) ms | (b) Mit/s | (c) ms | (c) Mit/s | c/b |");
-    if (o.dirty) std::printf(" (b) ms, in use | (c) ms, in use |");
-    std::printf("\n|---|---:|---:|---:|---:|---:|---:|%s\n", o.dirty ? "---:|---:|" : "");
+    std::printf("\nWarm, all pairs (ms ± spread; c/b and the times in use over the times with them clear are medians "
+                "of paired ratios):\n\n| pair | iterations | (b) ms | (b) Mit/s | (c) ms | (c) Mit/s | c/b | (k) "
+                "ns a pixel |");
+    if (o.dirty) std::printf(" (b) in use / clear | (c) in use / clear |");
+    std::printf("\n|---|---:|---:|---:|---:|---:|---:|---:|%s\n", o.dirty ? "---:|---:|" : "");
     for (const PairResult& p : pairs) {
-        std::printf("| %s, %.*s #%d, %.*s #%d | %s | %.1f | %.1f | %.1f | %.1f | %.2f |", p.w->modeName, 9,
+        const Stat b = p.engine.stat(), c = p.loop.stat();
+        std::printf("| %s, %.*s #%d, %.*s #%d | %s | %s | %.1f | %s | %.1f | %s | %s |", p.w->modeName, 9,
                     p.w->formula, p.w->formulaIndex, 8, p.w->render, p.w->renderIndex, grouped(p.steps).c_str(),
-                    p.engine.best() * 1e3, rate(p.steps, p.engine.best()), p.loop.best() * 1e3,
-                    rate(p.steps, p.loop.best()), p.engine.best() / p.loop.best());
-        if (o.dirty) std::printf(" %.1f | %.1f |", p.engineDirty.best() * 1e3, p.loopDirty.best() * 1e3);
+                    withSpread(b, 1, 1e3).c_str(), rate(p.steps, b.median), withSpread(c, 1, 1e3).c_str(),
+                    rate(p.steps, c.median), withSpread(p.cb()).c_str(), withSpread(p.colourNs(), 1).c_str());
+        if (o.dirty)
+            std::printf(" %s | %s |", withSpread(p.engineDirtyRatio(), 3).c_str(),
+                        withSpread(p.loopDirtyRatio(), 3).c_str());
         std::printf("\n");
     }
     printSummary(o, pairs, procs);
@@ -802,7 +998,7 @@ int main(int argc, char** argv) {
 
     if (!o.table) {
         std::printf("Volmaris benchmark: %d x %d pixels, Maxit %d, default view (magnification 1, centre 0, 0), "
-                    "best of %d\n",
+                    "median of %d runs\n",
                     o.width, o.height, o.maxit, o.reps);
         std::printf("CPU: %s, %ld logical CPUs online%s\n", cpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
                     o.cpu >= 0 ? (", pinned to CPU " + std::to_string(o.cpu)).c_str() : "");
@@ -827,6 +1023,8 @@ int main(int argc, char** argv) {
         p.renderText = rec.renderDescription ? rec.renderDescription : "?";
         p.withInline = w.mode == 0 && std::string(w.formula) == kReferenceFormula &&
                        w.formulaIndex == kReferenceFormulaIndex;
+        const PixelResults results = engineResults(*doc);
+        p.pixels = static_cast<long>(results.renderX.size());
         for (int r = 0; r < o.reps; ++r) {
             if (p.withInline) {
                 volmar::viewer::AdjustCoords(&rec);
@@ -851,6 +1049,7 @@ int main(int argc, char** argv) {
             p.loop.add(loopPicture(*doc, VectorState::Clean));
             p.picture = pictureHash(doc->picture);
             if (o.dirty && !dirtyFirst) p.loopDirty.add(loopPicture(*doc, VectorState::Dirty));
+            p.colourT.add(colourPicture(*doc, results));
         }
         if (o.hash) p.resultHash = engineResultHash(*doc);
         if (!o.table) printPair(o, p);

@@ -53,8 +53,13 @@ TEST_F(EngineTest, EveryEntryPointClearsTheUpperVectorHalvesItsCallerLeftInUse) 
     if (!canObserve()) GTEST_SKIP() << "the processor does not report the state of the vector registers";
     bind(kQuad, kCount, 0);
     rec.zx = rec.zy = rec.cx = rec.cy = 0.1;
-    // Volmar_Free_DLLFiles is left out: it would unload the plug-ins under the
-    // other tests of this process.
+    // Volmar_Free_DLLFiles gets a record without module handles, so that it
+    // leaves the plug-ins loaded for the other cases and tests of this process.
+    // The record is made here: copying it inside the call could run a library
+    // copy routine that clears the halves itself.
+    FractalParams unloaded = rec;
+    unloaded.formulaModule = nullptr;
+    unloaded.renderModule = nullptr;
     const struct {
         const char* name;
         std::function<void()> call;
@@ -65,6 +70,7 @@ TEST_F(EngineTest, EveryEntryPointClearsTheUpperVectorHalvesItsCallerLeftInUse) 
         {"Volmar_UpdateDescriptions", [&] { api().UpdateDescriptions(&rec); }},
         {"Volmar_Load_DLLFiles", [&] { api().Load_DLLFiles(&rec); }},
         {"Volmar_Formula_Total", [&] { api().Formula_Total(); }},
+        {"Volmar_Free_DLLFiles", [&] { api().Free_DLLFiles(&unloaded); }},
     };
     for (const auto& c : cases) {
         rec.iterationCount = 0;

@@ -74,8 +74,14 @@ TEST_F(ColouringTest, BlendMethodsOnChosenPoints) {
         {3, 1, 2, 0.9, 0.19, 0.89},
         // r = x*x + y*y, g = sin(|5y|) + r, b = sin(|5x|) + r
         {5, -0.5, 2, 4.25, std::sin(10.0) + 4.25, std::sin(2.5) + 4.25},
+        // The same with y below zero: g = sin(|-10|) + r.
+        {5, 0.5, -2, 4.25, std::sin(10.0) + 4.25, std::sin(2.5) + 4.25},
+        // r = |x*y| * 0.1, g = x*x*r * 0.1, b = y*y*r * 0.1, then r = (g + b) * 0.1
         {6, 2, 3, 0.078, 0.24, 0.54},
+        {6, -2, 3, 0.078, 0.24, 0.54},
+        // r = |x + y| * 0.2, g = (x*x*r + r) * 0.2, b = (y*y*r + r) * 0.2
         {8, 1, 2, 0.6, 0.24, 0.6},
+        {8, -1, -2, 0.6, 0.24, 0.6},
     };
     for (const BlendCase& c : cases) {
         rec.blendMethod = c.method;
