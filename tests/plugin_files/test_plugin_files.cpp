@@ -1,7 +1,8 @@
 // Plug-in files that are not what they claim to be, given to the real engine:
 // a library cut short, a header for another machine, a FIFO, a folder or a
-// device in place of a library, an Info that is no table, and a Total beyond
-// the records the table holds. Each gets its message; nothing is called from it.
+// device in place of a library, an Info that is no table, a Total beyond the
+// records the table holds, and symbols and texts outside the library. Each gets
+// its message; nothing is called from it.
 #include <dlfcn.h>
 #include <elf.h>
 #include <signal.h>
@@ -357,8 +358,7 @@ TEST_F(PluginFileTest, ZeroFilledTableOfTenMillionRecordsLoadsQuicklyAndSmall) {
 }
 
 TEST_F(PluginFileTest, EachFileLoadsItsOwnLibrary) {
-    // Libraries are loaded through a descriptor of the checked file; a file
-    // loaded after another must never be handed the other's library.
+    // A file loaded after another must never be handed the other's library.
     const std::string other = testPluginPath("test_helpers50.fll");
     const FractalParams first = load(formulaPath, renderPath);
     const FractalParams second = load(other, renderPath);
