@@ -75,8 +75,10 @@ TEST_F(PluginLoadingTest, ProgramRunsToItsEndUnderTheDebuggerWhichNamesThePlugin
     fs::create_symlink(formulaPath, link);
     const std::string real = fs::canonical(formulaPath).string();
     // A debugger that hangs is ended after a generous time, and fails the test.
+    // The leak checker of a sanitized build cannot run under a debugger.
     const std::string command =
-        "DEBUGINFOD_URLS= timeout -k 5 60 gdb -batch -nx -ex 'break pluginsLoaded' -ex run "
+        "DEBUGINFOD_URLS= ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" timeout -k 5 60 "
+        "gdb -batch -nx -ex 'break pluginsLoaded' -ex run "
         "-ex 'info sharedlibrary' -ex continue --args '" VOLMAR_LOAD_UNDER_DEBUGGER "' '" +
         link + "' '" + renderPath + "'";
     int status = 0;
