@@ -1,10 +1,13 @@
 // VolmarDLL: loads one formula and one render plug-in and computes pixels.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "VolmarShared.h"
 #include "fault_guard.h"
@@ -19,13 +22,24 @@ namespace pf = volmar::platform;
 
 constexpr const char* kBug = "bug";
 
-// A plug-in's table with the number of records that may be read.
+// The most records taken from one table; the plug-ins' tables hold about twenty.
+constexpr int32_t kMostRecords = 10000;
+
+// What a record's text reads as when it is none.
+constexpr const char* kNoText = "";
+
+// A plug-in's table with the number of records that may be read, and the
+// description of each of those records as checked when the library was loaded.
 struct Table {
     const PluginEntry* entries = nullptr;
     int32_t count = 0;
+    bool hasTotal = false;
+    std::vector<const char*> descriptions;
     const PluginEntry* at(int32_t index) const {
         return (entries && index >= 0 && index < count) ? &entries[index] : nullptr;
     }
+    // The description of record `index`; the index must be one of the table's.
+    const char* description(int32_t index) const { return descriptions[static_cast<size_t>(index)]; }
 };
 
 IterState g_state;
@@ -108,20 +122,93 @@ void copyCut(char* buffer, const std::string& text) {
     buffer[n] = '\0';
 }
 
-// The table behind a library's exported Info. Info counts only when it is a
-// data object that holds at least one record (a routine or a symbol without a
-// size is taken as no Info at all); the count is Total bounded by the records
-// the object holds, so neither an index nor a loop over the table reads past it.
+// The bytes from `address` to the end of the loaded range that holds it; 0
+// when no range holds it.
+size_t bytesWithin(const std::vector<pf::AddressRange>& ranges, const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    for (const pf::AddressRange& r : ranges)
+        if (at >= r.begin && at < r.end) return r.end - at;
+    return 0;
+}
+
+// The description of each record: the plug-in's own text where it starts in
+// the library's loaded memory and ends with a NUL there, else the empty text.
+// The texts are looked at in the order of their addresses, so a stretch of
+// memory is searched for its NUL once however many texts start in it.
+std::vector<const char*> checkedDescriptions(const std::vector<pf::AddressRange>& ranges,
+                                             const PluginEntry* entries, int32_t count) {
+    std::vector<std::pair<std::uintptr_t, int32_t>> order;
+    order.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        order.emplace_back(reinterpret_cast<std::uintptr_t>(entries[i].description), i);
+    std::sort(order.begin(), order.end());
+    std::vector<const char*> texts(static_cast<size_t>(count), kNoText);
+    // The last stretch searched: from `from` up to `end`, where its first NUL
+    // is when `terminated`, else where its range ends.
+    std::uintptr_t from = 1, end = 0;
+    bool terminated = false;
+    for (const auto& [address, record] : order) {
+        if (address < from || address > end) {
+            const size_t left = bytesWithin(ranges, reinterpret_cast<const void*>(address));
+            if (left == 0) continue;
+            const void* nul = std::memchr(reinterpret_cast<const void*>(address), 0, left);
+            from = address;
+            end = nul ? reinterpret_cast<std::uintptr_t>(nul) : address + left;
+            terminated = nul != nullptr;
+        }
+        if (terminated) texts[static_cast<size_t>(record)] = reinterpret_cast<const char*>(address);
+    }
+    return texts;
+}
+
+// The table behind a library's exported Info, as far as the library's loaded
+// memory holds it. Info and Total count only where they lie in that memory;
+// Info counts only when it is a data object that holds at least one record (a
+// routine or a symbol without a size is taken as no Info at all). The count is
+// Total bounded by the records that the object's size and the memory hold, and
+// by kMostRecords, so neither an index nor a loop over the table reads past it.
 Table tableOf(void* module) {
     Table t;
-    const auto* info = static_cast<const PluginEntry*>(pf::findSymbol(module, "Info"));
-    const size_t held = pf::dataObjectSize(info) / sizeof(PluginEntry);
-    if (held == 0) return t;
+    if (!module) return t;
+    const std::vector<pf::AddressRange> ranges = pf::loadedSegments(module);
     const auto* total = static_cast<const int32_t*>(pf::findSymbol(module, "Total"));
-    const int64_t wanted = total ? *total : INT32_MAX;
+    t.hasTotal = bytesWithin(ranges, total) >= sizeof(int32_t) &&
+                 reinterpret_cast<std::uintptr_t>(total) % alignof(int32_t) == 0;
+    const auto* info = static_cast<const PluginEntry*>(pf::findSymbol(module, "Info"));
+    if (reinterpret_cast<std::uintptr_t>(info) % alignof(PluginEntry) != 0) return t;
+    const size_t held = std::min(pf::dataObjectSize(info), bytesWithin(ranges, info)) / sizeof(PluginEntry);
+    if (held == 0) return t;
+    const int64_t wanted = t.hasTotal ? *total : INT32_MAX;
     t.entries = info;
-    t.count = static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, std::min<size_t>(held, INT32_MAX)));
+    t.count = static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, std::min<size_t>(held, kMostRecords)));
+    t.descriptions = checkedDescriptions(ranges, t.entries, t.count);
     return t;
+}
+
+// The tables of the libraries loaded so far, checked once when each was
+// loaded. A library's table is forgotten when the engine frees the library, as
+// the same handle may later stand for another library.
+std::vector<std::pair<void*, Table>> g_checkedTables;
+
+const Table& checkedTable(void* module) {
+    static const Table none;
+    if (!module) return none;
+    for (const auto& [m, table] : g_checkedTables)
+        if (m == module) return table;
+    g_checkedTables.emplace_back(module, tableOf(module));
+    return g_checkedTables.back().second;
+}
+
+void forgetTable(void* module) {
+    g_checkedTables.erase(std::remove_if(g_checkedTables.begin(), g_checkedTables.end(),
+                                         [module](const auto& entry) { return entry.first == module; }),
+                          g_checkedTables.end());
+}
+
+void releaseLibrary(void* module) {
+    if (!module) return;
+    forgetTable(module);
+    pf::freeLibrary(module);
 }
 
 struct PluginKind {
@@ -144,25 +231,28 @@ const PluginKind kRenderKind{&g_renderName, &g_renderTable, &FractalParams::rend
 // LoadFormulaDll and LoadRenderDll.
 void loadPluginDll(FractalParams* rec, const PluginKind& kind) {
     if (kind.name->empty()) return;
-    if (rec->*kind.module) pf::freeLibrary(rec->*kind.module);
+    if (rec->*kind.module) releaseLibrary(rec->*kind.module);
     long code = 0;
     std::string why;
-    rec->*kind.module = pf::loadLibrary(*kind.name, code, why);
-    if (!(rec->*kind.module)) {
+    void* module = pf::loadLibrary(*kind.name, code, why);
+    rec->*kind.module = module;
+    if (!module) {
         char text[512];
         std::snprintf(text, sizeof text, "Cannot load dll '%s' fails err=0x%lX = %ld", kind.name->c_str(),
                       static_cast<unsigned long>(code), code);
-        report(text);
+        report(std::string(text) + "\n" + why);
         return;
     }
-    *kind.table = tableOf(rec->*kind.module);
+    // A library loaded again may have been unloaded and replaced meanwhile:
+    // its table is checked anew.
+    forgetTable(module);
+    *kind.table = checkedTable(module);
     if (!kind.table->entries) {
         report(kind.infoMissing);
         return;
     }
-    if (const PluginEntry* e = kind.table->at(rec->*kind.index)) rec->*kind.description = e->description;
-    const auto* total = static_cast<const int32_t*>(pf::findSymbol(rec->*kind.module, "Total"));
-    if (!total) {
+    if (kind.table->at(rec->*kind.index)) rec->*kind.description = kind.table->description(rec->*kind.index);
+    if (!kind.table->hasTotal) {
         report("Error: GetProcAddress(Total)");
         return;
     }
@@ -360,8 +450,8 @@ VOLMAR_EXPORT int32_t Volmar_Load_DLLFiles(FractalParams* rec) {
 
 VOLMAR_EXPORT int32_t Volmar_Free_DLLFiles(FractalParams* rec) {
     clearUpperVectorHalves();
-    if (rec->formulaModule) platform::freeLibrary(rec->formulaModule);
-    if (rec->renderModule) platform::freeLibrary(rec->renderModule);
+    if (rec->formulaModule) releaseLibrary(rec->formulaModule);
+    if (rec->renderModule) releaseLibrary(rec->renderModule);
     return 1;
 }
 
@@ -375,7 +465,7 @@ VOLMAR_EXPORT int32_t Volmar_Init_Image(FractalParams* rec) {
     installFaultHandlers();
     g_handlersInstalled = true;
 
-    g_formulaTable = tableOf(rec->formulaModule);
+    g_formulaTable = checkedTable(rec->formulaModule);
     if (!g_formulaTable.entries) {
         report("Formula Load Error: GetProcAddress(Info)");
         return 1;
@@ -389,7 +479,7 @@ VOLMAR_EXPORT int32_t Volmar_Init_Image(FractalParams* rec) {
                                          std::to_string(g_formulaTable.count) + " entries)");
     }
 
-    g_renderTable = tableOf(rec->renderModule);
+    g_renderTable = checkedTable(rec->renderModule);
     if (!g_renderTable.entries) {
         report("Render Load Error: GetProcAddress(R_Info)");
         return 1;
@@ -463,8 +553,8 @@ VOLMAR_EXPORT int32_t Volmar_DLLDraw(FractalParams* rec) {
 
 VOLMAR_EXPORT int32_t Volmar_UpdateDescriptions(FractalParams* rec) {
     clearUpperVectorHalves();
-    if (const PluginEntry* e = g_formulaTable.at(rec->formulaIndex)) rec->formulaDescription = e->description;
-    if (const PluginEntry* e = g_renderTable.at(rec->renderIndex)) rec->renderDescription = e->description;
+    if (g_formulaTable.at(rec->formulaIndex)) rec->formulaDescription = g_formulaTable.description(rec->formulaIndex);
+    if (g_renderTable.at(rec->renderIndex)) rec->renderDescription = g_renderTable.description(rec->renderIndex);
     return 1;
 }
 

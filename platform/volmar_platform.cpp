@@ -111,62 +111,53 @@ bool isLoadableLibrary(int fd, std::uint64_t size) {
     return loadable;
 }
 
-// Descriptors of the files loaded so far, one per file, open until the process
-// ends. The loader knows a library loaded through a descriptor by the name
-// /proc/self/fd/N and finds it again by that name; were N closed and given to
-// another file, loading that file by the same name would hand back the old
-// library. A file loaded again goes through its first descriptor.
-struct Pinned {
-    dev_t device;
-    ino_t inode;
-    int fd;
-};
-std::vector<Pinned> g_pinned;
-
-std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 }  // namespace
 
 void* loadLibrary(const std::string& path, long& errorCode, std::string& errorText) {
     errorCode = 0;
     errorText.clear();
-    const std::string full = absolutePath(path);
     auto fail = [&](long code, const std::string& why) -> void* {
         errorCode = code;
-        errorText = full + ": " + why;
+        errorText = why;
         return nullptr;
     };
-    if (full.empty()) return fail(ENOENT, "cannot open the file");
+    const std::string full = absolutePath(path);
+    if (full.empty()) return fail(ENOENT, std::strerror(ENOENT));
+    // The library is loaded under its real name, so debuggers, backtraces and
+    // the loader's own $ORIGIN see the file itself.
+    char real[PATH_MAX];
+    if (!::realpath(full.c_str(), real)) {
+        const int err = errno;
+        return fail(err, std::strerror(err));
+    }
     // A FIFO, a device or a folder is refused before it is opened (opening
     // may block or act on a device); the descriptor is checked again.
     struct stat st {};
-    if (::stat(full.c_str(), &st) != 0) return fail(errno, "cannot open the file");
+    if (::stat(real, &st) != 0) {
+        const int err = errno;
+        return fail(err, std::strerror(err));
+    }
     if (!S_ISREG(st.st_mode)) return fail(ENOEXEC, "not a regular file");
-    const int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return fail(errno, "cannot open the file");
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail(ENOEXEC, "not a regular file");
+    const int fd = ::open(real, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        return fail(err, std::strerror(err));
     }
-    if (!isLoadableLibrary(fd, static_cast<std::uint64_t>(st.st_size))) {
-        ::close(fd);
-        return fail(ENOEXEC, "not a complete shared library for this machine");
-    }
-    int use = fd;
-    const auto pinned = std::find_if(g_pinned.begin(), g_pinned.end(), [&st](const Pinned& p) {
-        return p.device == st.st_dev && p.inode == st.st_ino;
-    });
-    if (pinned != g_pinned.end()) {
-        ::close(fd);
-        use = pinned->fd;
-    }
-    void* module = ::dlopen(descriptorPath(use).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool complete = regular && isLoadableLibrary(fd, static_cast<std::uint64_t>(st.st_size));
+    ::close(fd);
+    if (!regular) return fail(ENOEXEC, "not a regular file");
+    if (!complete) return fail(ENOEXEC, "not a complete shared library for this machine");
+    // Between the check above and the loader opening the file again by its
+    // name, the file could be replaced. Only someone who may already write the
+    // plug-in folder can do that, and such a person could as well replace the
+    // plug-in itself, so nothing is gained by holding the file open.
+    ::dlerror();
+    void* module = ::dlopen(real, RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* why = ::dlerror();
-        if (use == fd) ::close(fd);
-        return fail(ENOEXEC, why ? why : "cannot load the library");
+        return fail(ENOEXEC, why ? why : "the system loader refused the library");
     }
-    if (use == fd) g_pinned.push_back({st.st_dev, st.st_ino, fd});
     return module;
 }
 
@@ -188,6 +179,43 @@ std::size_t dataObjectSize(const void* address) {
 
 void freeLibrary(void* module) {
     if (module) ::dlclose(module);
+}
+
+std::vector<AddressRange> loadedSegments(void* module) {
+    struct Search {
+        const link_map* library;
+        std::vector<AddressRange> ranges;
+    } search{nullptr, {}};
+    link_map* library = nullptr;
+    if (!module || ::dlinfo(module, RTLD_DI_LINKMAP, &library) != 0 || !library) return {};
+    search.library = library;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) -> int {
+            auto* s = static_cast<Search*>(data);
+            if (info->dlpi_addr != s->library->l_addr || !info->dlpi_name || !s->library->l_name ||
+                std::strcmp(info->dlpi_name, s->library->l_name) != 0)
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& p = info->dlpi_phdr[i];
+                if (p.p_type != PT_LOAD || !(p.p_flags & PF_R) || p.p_memsz == 0) continue;
+                const std::uintptr_t begin = info->dlpi_addr + p.p_vaddr;
+                s->ranges.push_back({begin, begin + p.p_memsz});
+            }
+            return 1;
+        },
+        &search);
+    std::vector<AddressRange>& ranges = search.ranges;
+    std::sort(ranges.begin(), ranges.end(),
+              [](const AddressRange& a, const AddressRange& b) { return a.begin < b.begin; });
+    std::vector<AddressRange> joined;
+    for (const AddressRange& r : ranges) {
+        if (r.end <= r.begin) continue;
+        if (!joined.empty() && r.begin <= joined.back().end)
+            joined.back().end = std::max(joined.back().end, r.end);
+        else
+            joined.push_back(r);
+    }
+    return joined;
 }
 
 std::string programFolder() {

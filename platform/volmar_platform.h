@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #if defined(VOLMAR_PLATFORM_BUILD)
 #define VOLMAR_PLATFORM_API __attribute__((visibility("default")))
@@ -34,11 +36,13 @@ VOLMAR_PLATFORM_API bool openFileDialog(const std::string& defaultExtension, con
 // Dynamic libraries. `path` is made absolute against the current folder, so the
 // loader's search path is never consulted. Only a regular file that is a shared
 // object for this machine, with its program headers and loadable segments
-// within the file, is handed to the loader; it is opened once, checked through
-// that descriptor and loaded through it, so a file swapped under the name in
-// the meantime is never loaded. On failure `errorCode` receives a number for the
+// within the file, is handed to the loader, by its absolute real path; no
+// descriptor stays open. On failure `errorCode` receives a number for the
 // message (an errno value such as ENOENT when the file cannot be opened, ENOEXEC
-// when it is no loadable library) and `errorText` says why.
+// when it is no loadable library) and `errorText` the reason, for the user: "not
+// a regular file", "not a complete shared library for this machine", the
+// system's text for an error such as a missing file, or the system loader's own
+// text.
 VOLMAR_PLATFORM_API void* loadLibrary(const std::string& path, long& errorCode, std::string& errorText);
 VOLMAR_PLATFORM_API void* findSymbol(void* module, const char* name);
 // Size in bytes of the data object (an ELF object symbol) that starts at an
@@ -46,6 +50,17 @@ VOLMAR_PLATFORM_API void* findSymbol(void* module, const char* name);
 // or an address the loader does not know.
 VOLMAR_PLATFORM_API std::size_t dataObjectSize(const void* address);
 VOLMAR_PLATFORM_API void freeLibrary(void* module);
+
+// A range of addresses [begin, end).
+struct AddressRange {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+};
+// The readable memory of a loaded library as the loader mapped it: each
+// loadable segment from its first byte to its last, its zero-filled tail
+// included; segments that meet are one range. Sorted by address; empty for a
+// module the loader does not know.
+VOLMAR_PLATFORM_API std::vector<AddressRange> loadedSegments(void* module);
 
 // Folder of the running program (no trailing slash).
 VOLMAR_PLATFORM_API std::string programFolder();

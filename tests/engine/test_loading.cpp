@@ -89,7 +89,7 @@ TEST_F(LoadingTest, MissingFileShowsNameAndCode) {
     rec.renderFile = renderPath.c_str();
     api().Load_DLLFiles(&rec);
     ASSERT_GE(ScriptedPlatform::messages.size(), 1u);
-    EXPECT_EQ("Cannot load dll '/nonexistent/folder/missing.fll' fails err=0x2 = 2",
+    EXPECT_EQ("Cannot load dll '/nonexistent/folder/missing.fll' fails err=0x2 = 2\nNo such file or directory",
               ScriptedPlatform::messages[0].text);
     EXPECT_EQ(nullptr, rec.formulaModule);
     EXPECT_NE(nullptr, rec.renderModule);  // the other plug-in is still processed
@@ -106,7 +106,9 @@ TEST_F(LoadingTest, FileThatIsNoLibraryIsRefused) {
     api().Load_DLLFiles(&rec);
     unlink(name);
     ASSERT_GE(ScriptedPlatform::messages.size(), 1u);
-    EXPECT_EQ(std::string("Cannot load dll '") + name + "' fails err=0x8 = 8", ScriptedPlatform::messages[0].text);
+    EXPECT_EQ(std::string("Cannot load dll '") + name +
+                  "' fails err=0x8 = 8\nnot a complete shared library for this machine",
+              ScriptedPlatform::messages[0].text);
     EXPECT_EQ(nullptr, rec.formulaModule);
 }
 
@@ -162,7 +164,7 @@ TEST_F(LoadingTest, LongNamesAreCutTo99Characters) {
     rec.renderFile = renderPath.c_str();
     api().Load_DLLFiles(&rec);
     ASSERT_GE(ScriptedPlatform::messages.size(), 1u);
-    EXPECT_EQ("Cannot load dll '" + longName.substr(0, 99) + "' fails err=0x2 = 2",
+    EXPECT_EQ("Cannot load dll '" + longName.substr(0, 99) + "' fails err=0x2 = 2\nNo such file or directory",
               ScriptedPlatform::messages[0].text);
 }
 

@@ -1,15 +1,19 @@
 // Plug-in files that are not what they claim to be, given to the real engine:
 // a library cut short, a header for another machine, a FIFO, a folder or a
-// device in place of a library, an Info that is no table, and a Total beyond
-// the records the table holds. Each gets its message; nothing is called from it.
+// device in place of a library, an Info that is no table, a Total beyond the
+// records the table holds, and symbols and texts outside the library. Each gets
+// its message; nothing is called from it.
 #include <dlfcn.h>
 #include <elf.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,52 +21,25 @@
 #include <iterator>
 #include <vector>
 
+#include "child_run.h"
+#include "elf_image.h"
 #include "engine_fixture.h"
+#include "hostile_tables.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using volmar::testing::ElfImage;
+using volmar::testing::readFile;
+using volmar::testing::writeFile;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+constexpr const char* kIncomplete = "not a complete shared library for this machine";
+constexpr const char* kNotRegular = "not a regular file";
+
+// The refusal, with its reason on a second line.
+std::string cannotLoad(const std::string& path, const std::string& reason, const char* code = "0x8 = 8") {
+    return "Cannot load dll '" + path + "' fails err=" + code + "\n" + reason;
 }
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string cannotLoad(const std::string& path, const char* code = "0x8 = 8") {
-    return "Cannot load dll '" + path + "' fails err=" + code;
-}
-
-// The headers of a library of this machine, to cut and patch copies of it.
-struct ElfImage {
-    std::string bytes;
-    Elf64_Ehdr header() const {
-        Elf64_Ehdr eh;
-        std::memcpy(&eh, bytes.data(), sizeof eh);
-        return eh;
-    }
-    size_t programHeaderAt(int i) const { return header().e_phoff + i * sizeof(Elf64_Phdr); }
-    Elf64_Phdr programHeader(int i) const {
-        Elf64_Phdr p;
-        std::memcpy(&p, bytes.data() + programHeaderAt(i), sizeof p);
-        return p;
-    }
-    // The last loadable segment: its index, and where its bytes end in the file.
-    int lastLoad() const {
-        int last = -1;
-        for (int i = 0; i < header().e_phnum; ++i)
-            if (programHeader(i).p_type == PT_LOAD) last = i;
-        return last;
-    }
-    size_t loadedEnd() const {
-        const Elf64_Phdr p = programHeader(lastLoad());
-        return p.p_offset + p.p_filesz;
-    }
-};
 
 class PluginFileTest : public EngineTest {
 protected:
@@ -105,7 +82,7 @@ TEST_F(PluginFileTest, LibraryCutShortInsideItsSegmentsIsRefused) {
             writeFile(path, image.bytes.substr(0, cut));
             const FractalParams r = source.formula ? load(path, renderPath) : load(formulaPath, path);
             ASSERT_EQ(1u, ScriptedPlatform::messages.size());
-            EXPECT_EQ(cannotLoad(path), ScriptedPlatform::messages[0].text);
+            EXPECT_EQ(cannotLoad(path, kIncomplete), ScriptedPlatform::messages[0].text);
             EXPECT_EQ("bug", ScriptedPlatform::messages[0].caption);
             EXPECT_EQ(nullptr, source.formula ? r.formulaModule : r.renderModule);
             EXPECT_NE(nullptr, source.formula ? r.renderModule : r.formulaModule);  // the other one still loads
@@ -153,7 +130,16 @@ TEST_F(PluginFileTest, HeaderThatDoesNotFitThisMachineOrTheFileIsRefused) {
              put(im, im.programHeaderAt(last) + offsetof(Elf64_Phdr, p_filesz), beyond);
              put(im, im.programHeaderAt(last) + offsetof(Elf64_Phdr, p_memsz), beyond);
          }},
-        {"a segment whose offset is past the end",
+        {"a segment whose offset is just past the end",
+         [&](ElfImage& im) {
+             // Still aligned with its address, so that the system loader
+             // itself would map it.
+             const Elf64_Phdr p = im.programHeader(im.lastLoad());
+             const Elf64_Xword align = std::max<Elf64_Xword>(p.p_align, 4096);
+             const Elf64_Off past = (im.bytes.size() / align + 1) * align + p.p_vaddr % align;
+             put(im, im.programHeaderAt(im.lastLoad()) + offsetof(Elf64_Phdr, p_offset), past);
+         }},
+        {"a segment whose offset is near the top of the offsets",
          [&](ElfImage& im) {
              put(im, im.programHeaderAt(im.lastLoad()) + offsetof(Elf64_Phdr, p_offset),
                  Elf64_Off(~Elf64_Off{0} - 4095));
@@ -167,7 +153,7 @@ TEST_F(PluginFileTest, HeaderThatDoesNotFitThisMachineOrTheFileIsRefused) {
         writeFile(path, image.bytes);
         const FractalParams r = load(path, renderPath);
         ASSERT_EQ(1u, ScriptedPlatform::messages.size());
-        EXPECT_EQ(cannotLoad(path), ScriptedPlatform::messages[0].text);
+        EXPECT_EQ(cannotLoad(path, kIncomplete), ScriptedPlatform::messages[0].text);
         EXPECT_EQ(nullptr, r.formulaModule);
     }
 }
@@ -178,6 +164,12 @@ TEST_F(PluginFileTest, FifoFolderAndDeviceAreRefusedAtOnce) {
     const std::string fifo = scratch + "/pipe.fll";
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     fs::create_directory(scratch + "/folder.fll");
+    // Such a file is never opened: the FIFO and the folder are watched for
+    // any opening (the device is opened by others all the time).
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(watch, (scratch + "/folder.fll").c_str(), IN_OPEN), 0);
     constexpr unsigned kHangGuardSeconds = 10;
     for (const std::string& path : {fifo, scratch + "/folder.fll", std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
@@ -206,8 +198,11 @@ TEST_F(PluginFileTest, FifoFolderAndDeviceAreRefusedAtOnce) {
         ASSERT_TRUE(WIFEXITED(status)) << "the load did not return (signal "
                                        << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
         EXPECT_EQ(0, WEXITSTATUS(status));
-        EXPECT_EQ(cannotLoad(path) + "\n", report);
+        EXPECT_EQ(cannotLoad(path, kNotRegular) + "\n", report);
+        alignas(inotify_event) char events[4096];
+        EXPECT_LE(read(watch, events, sizeof events), 0) << "the file was opened";
     }
+    close(watch);
 }
 
 TEST_F(PluginFileTest, InfoThatIsNoTableCountsAsMissing) {
@@ -296,9 +291,74 @@ TEST_F(PluginFileTest, TotalBeyondTheTableIsBoundedByTheRecordsItHolds) {
     }
 }
 
+// Copies of a library whose symbol table claims what the library does not
+// hold: the counts and texts are believed only within its loaded memory.
+TEST_F(PluginFileTest, TableClaimsCountOnlyWithinTheLibrary) {
+    const auto tables = volmar::testing::makeHostileTables(testPluginPath("test_tableprobe.fll"), scratch);
+    for (const volmar::testing::HostileTable& t : tables) {
+        SCOPED_TRACE(t.name);
+        ScriptedPlatform::messages.clear();
+        FractalParams r = newRecord();
+        r.formulaFile = t.path.c_str();
+        r.renderFile = renderPath.c_str();
+        r.formulaTotal = 77;
+        api().Load_DLLFiles(&r);
+        ASSERT_NE(nullptr, r.formulaModule);
+        if (t.message.empty()) {
+            EXPECT_TRUE(ScriptedPlatform::messages.empty());
+        } else {
+            ASSERT_EQ(1u, ScriptedPlatform::messages.size());
+            EXPECT_EQ(t.message, ScriptedPlatform::messages[0].text);
+        }
+        EXPECT_EQ(t.total.value_or(77), r.formulaTotal);
+        // Every record's description reads as a text; the first ones as the
+        // plug-in's own, or as the empty text.
+        const int32_t records = t.total.value_or(2);
+        for (int32_t i = 0; i < records; ++i) {
+            r.formulaIndex = i;
+            r.formulaDescription = nullptr;
+            api().UpdateDescriptions(&r);
+            ASSERT_NE(nullptr, r.formulaDescription) << i;
+            const std::string text = r.formulaDescription;
+            if (size_t(i) < t.descriptions.size()) {
+                EXPECT_EQ(t.descriptions[i], text) << i;
+            }
+        }
+        r.formulaIndex = 0;
+        api().Free_DLLFiles(&r);
+    }
+}
+
+TEST_F(PluginFileTest, ZeroFilledTableOfTenMillionRecordsLoadsQuicklyAndSmall) {
+    const auto tables = volmar::testing::makeHostileTables(testPluginPath("test_tableprobe.fll"), scratch);
+    const std::string path = tables.back().path;
+    const std::string render = renderPath;
+    const volmar::testing::ChildRun run = volmar::testing::runInChild([&] {
+        const auto start = std::chrono::steady_clock::now();
+        FractalParams r = newRecord();
+        r.formulaFile = path.c_str();
+        r.renderFile = render.c_str();
+        EngineApi::get().Load_DLLFiles(&r);
+        const int32_t total = r.formulaTotal;
+        for (int32_t i = 0; i < total; ++i) {
+            r.formulaIndex = i;
+            EngineApi::get().UpdateDescriptions(&r);
+        }
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        return std::to_string(total) + " " + std::to_string(ms);
+    });
+    ASSERT_TRUE(run.finished);
+    int32_t total = -1;
+    long ms = -1;
+    ASSERT_EQ(2, std::sscanf(run.text.c_str(), "%d %ld", &total, &ms));
+    EXPECT_EQ(10000, total);
+    EXPECT_LT(ms, 1000);
+    EXPECT_LT(run.peakGrowthKiB, 100 * 1024);
+}
+
 TEST_F(PluginFileTest, EachFileLoadsItsOwnLibrary) {
-    // Libraries are loaded through a descriptor of the checked file; a file
-    // loaded after another must never be handed the other's library.
+    // A file loaded after another must never be handed the other's library.
     const std::string other = testPluginPath("test_helpers50.fll");
     const FractalParams first = load(formulaPath, renderPath);
     const FractalParams second = load(other, renderPath);

@@ -1,8 +1,15 @@
 // The formula list of a window whose plug-in claims far more records than its
 // table holds: it lists the records the table holds, and no more.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QElapsedTimer>
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "hostile_tables.h"
 #include "tools_fixture.h"
 
 namespace volmar::viewer::testing {
@@ -40,6 +47,71 @@ TEST_F(PluginListTest, ListHoldsOnlyTheRecordsOfTheTable) {
         EXPECT_EQ(2, selected.constFirst()->row());
         child->close();
     }
+}
+
+// A "VmHWM:" or "VmRSS:" figure of this process in KiB.
+int64_t statusKiB(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0) return std::stoll(line.substr(key.size()));
+    return -1;
+}
+
+// Copies of a library whose symbol table claims what the library does not
+// hold, each loaded by a window and listed: the list holds no more than the
+// records within the library, and every text reads.
+TEST_F(PluginListTest, HostileTablesListOnlyWhatTheLibraryHolds) {
+    char folder[] = "/tmp/volmar_plugin_list_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const auto tables = volmar::testing::makeHostileTables(testPluginPath("test_tableprobe.fll"), folder);
+    TForm5* list = forms().Form5;
+    for (const volmar::testing::HostileTable& t : tables) {
+        SCOPED_TRACE(t.name);
+        // The list is filled below, once the engine's count is seen to be bounded.
+        list->hide();
+        ScriptedPlatform::messages.clear();
+        TMDIChild* child = newWindow(t.path, render);
+        ASSERT_NE(nullptr, child);
+        if (t.message.empty()) {
+            EXPECT_EQ(0, ScriptedPlatform::messages.size());
+        } else {
+            ASSERT_GE(ScriptedPlatform::messages.size(), 1u);
+            EXPECT_EQ(t.message, ScriptedPlatform::messages[0].text);
+        }
+        const int32_t before = child->rec().formulaTotal;
+        ASSERT_LE(before, 10000);
+        if (t.total) {
+            EXPECT_EQ(*t.total, before);
+        }
+
+        {
+            std::ofstream reset("/proc/self/clear_refs");
+            reset << "5";
+        }
+        const int64_t peak = statusKiB("VmHWM:");
+        QElapsedTimer clock;
+        clock.start();
+        mainForm()->Formulas->trigger();
+        ASSERT_TRUE(list->isVisible());
+        list->FLLButton->click();
+        const QString header = QStringLiteral("Formula file: ") + QString::fromStdString(t.path);
+        ASSERT_TRUE(waitFor([&] { return list->ListView1->horizontalHeaderItem(0)->text() == header; }));
+        const qint64 ms = clock.elapsed();
+        const int64_t growth = statusKiB("VmHWM:") - peak;
+
+        const int rows = list->ListView1->rowCount();
+        EXPECT_EQ(t.total.value_or(before), rows);
+        for (int i = 0; i < rows && size_t(i) < t.descriptions.size(); ++i)
+            EXPECT_EQ(QString::number(i) + QStringLiteral(": ") + QString::fromStdString(t.descriptions[i]),
+                      list->ListView1->item(i, 0)->text());
+        if (t.total == 10000) {
+            EXPECT_LT(ms, 1000);
+            EXPECT_LT(growth, 100 * 1024);
+        }
+        child->close();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
