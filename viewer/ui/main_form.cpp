@@ -313,6 +313,10 @@ void TMainForm::keepInWorkspace(QMdiSubWindow* sub) {
 void TMainForm::childClosing(TMDIChild* child) {
     children_.removeAll(child);
     if (ClientWindow->currentSubWindow() == child->subWindow()) lastActive_ = nullptr;
+    // A window enables Abort when it is made; one that closes before or while
+    // it draws leaves nothing to abort, unless another window is drawing.
+    const FractalDocument* running = FractalDocument::runningRender();
+    if (!running || running == child->doc.get()) setAbortEnabled(false);
     UpdateMenuItems();
     mergeMenus();
 }
