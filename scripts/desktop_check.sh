@@ -36,7 +36,9 @@ trap 'exit 1' INT TERM
 
 # The server picks a free display number and writes it to the file: no clash
 # with other displays of this machine or with checks running at once.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+# Each process also has a time limit of its own, so that none outlives the
+# check even when this script is killed outright.
+timeout 220 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -47,7 +49,7 @@ done
 export DISPLAY=":$(head -n 1 "$work/display" | tr -d '[:space:]')"
 export XAUTHORITY=/dev/null
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+timeout 210 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
   timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
