@@ -1,6 +1,7 @@
 // The viewer on a real X display with a window manager (started by
-// scripts/desktop_check.sh): the main window opens inside the screen, and
-// the program's dialogs and message boxes open above the tool windows, which
+// scripts/desktop_check.sh): the main window opens inside the screen, a
+// fractal window enlarged by XY Size keeps its title bar and close button in
+// view, and the program's dialogs and message boxes open above the tool windows, which
 // stay above the main window without being above other programs' windows.
 // The stacking is the window manager's own (_NET_CLIENT_LIST_STACKING, read
 // with xprop). Prints one line per failed check; exits 0 when all passed.
@@ -11,6 +12,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QToolButton>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -28,6 +34,7 @@
 #include "scripted_platform.h"
 #include "tool_windows.h"
 #include "volmar_platform.h"
+#include "window_placement.h"
 
 using namespace volmar::viewer;
 
@@ -159,6 +166,48 @@ void checkDialog(const QString& name, const std::function<void()>& open) {
     wait(200);
 }
 
+// The close button in a fractal window's title bar, in global coordinates.
+QRect closeButton(const QMdiSubWindow* sub) {
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.subControls = QStyle::SC_All;
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = int(sub->windowState());
+    opt.text = sub->windowTitle();
+    opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+    const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
+    return QRect(sub->mapToGlobal(r.topLeft()), r.size());
+}
+
+// XY Size enlarges the window from the middle of the workspace to 640 by 480
+// and to 1280 by 960.
+void checkEnlarged(TMDIChild* child) {
+    QMdiSubWindow* sub = child->subWindow();
+    TXYSize* xy = forms().XYSize;
+    child->XYSize1Click();
+    const QRect visible = visibleArea(forms().MainForm->ClientWindow->viewport());
+    const QRect screen = forms().MainForm->screen()->availableGeometry();
+    const struct {
+        int preset;
+        QSize picture;
+    } cases[] = {{3, {640, 480}}, {5, {1280, 960}}};
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("enlarged to %1x%2").arg(c.picture.width()).arg(c.picture.height());
+        sub->move(visible.width() / 2, visible.height() / 3);
+        xy->SizeItems[c.preset]->trigger();
+        xy->RxSpeedButton1->click();
+        if (!waitFor([&] { return child->doc->picture.size() == c.picture && !child->doc->rendering(); }, 60000))
+            fail(name + QStringLiteral(": not drawn"));
+        wait(300);
+        const QRect frame(sub->parentWidget()->mapToGlobal(sub->pos()), sub->size());
+        for (const QRect& area : {visible, screen}) {
+            if (!area.contains(frame.topLeft())) fail(name + QStringLiteral(": the top-left corner is out of view"));
+            if (!area.contains(closeButton(sub))) fail(name + QStringLiteral(": the close button is out of view"));
+        }
+    }
+    child->XYSize1Click();
+}
+
 TMDIChild* newWindow(const std::string& formula, const std::string& render) {
     ScriptedPlatform::answers = {formula, render};
     forms().MainForm->FileNewItemClick();
@@ -239,6 +288,8 @@ int main(int argc, char** argv) {
     for (const QWidget* t : toolWindows())
         if (level(after, t) <= level(after, main))
             fail(QStringLiteral("after the dialogs \"%1\" is below the main window").arg(t->windowTitle()));
+
+    checkEnlarged(child);
 
     destroyApplicationForms();
     std::fprintf(stderr, failures ? "%d check(s) failed\n" : "all checks passed\n", failures);
