@@ -130,27 +130,40 @@ void checkDialog(const QString& name, const std::function<void()>& open) {
             const QPoint centre = b->mapToGlobal(b->rect().center());
             tools[i]->move(centre - QPoint(tools[i]->width() / 2, tools[i]->height() / 2));
         }
-        wait(500);
-        if (dialog) {
+        // The window manager may take a while on a busy machine: the stacking
+        // is read again until it holds or a few seconds have passed.
+        QStringList problems;
+        for (int attempt = 0; attempt < 25 && dialog; ++attempt) {
+            wait(200);
+            problems.clear();
             const QList<quint64> order = stacking();
             const qsizetype dialogLevel = level(order, dialog);
-            if (dialogLevel < 0) fail(name + QStringLiteral(": the dialog is not in the stacking list"));
+            if (dialogLevel < 0) problems << name + QStringLiteral(": the dialog is not in the stacking list");
             for (const QWidget* t : tools)
                 if (level(order, t) >= dialogLevel)
-                    fail(name + QStringLiteral(": \"%1\" is above the dialog").arg(t->windowTitle()));
+                    problems << name + QStringLiteral(": \"%1\" is above the dialog").arg(t->windowTitle());
             QList<const QWidget*> ours = {dialog, forms().MainForm};
             for (const QWidget* t : tools) ours.append(t);
             for (const QAbstractButton* b : buttons) {
                 const QPoint centre = b->mapToGlobal(b->rect().center());
                 const QWidget* top = topAt(order, ours, centre);
+                if (top != dialog && attempt == 24) {
+                    // What the check saw, for the log of a failed run.
+                    for (const QWidget* w : ours)
+                        std::fprintf(stderr, "  \"%s\": level %d, frame %d,%d %dx%d, button at %d,%d\n",
+                                     qPrintable(w->windowTitle()), int(level(order, w)), w->frameGeometry().x(),
+                                     w->frameGeometry().y(), w->frameGeometry().width(),
+                                     w->frameGeometry().height(), centre.x(), centre.y());
+                }
                 if (top != dialog)
-                    fail(name + QStringLiteral(": at the button \"%1\" \"%2\" shows instead of the dialog")
-                                    .arg(b->text(), top ? top->windowTitle() : QStringLiteral("nothing")));
+                    problems << name + QStringLiteral(": at the button \"%1\" \"%2\" shows instead of the dialog")
+                                           .arg(b->text(), top ? top->windowTitle() : QStringLiteral("nothing"));
             }
-            const QRect screen = dialog->screen()->availableGeometry();
-            if (!screen.contains(dialog->frameGeometry()))
-                fail(name + QStringLiteral(": the dialog is not fully on the screen"));
+            if (!dialog->screen()->availableGeometry().contains(dialog->frameGeometry()))
+                problems << name + QStringLiteral(": the dialog is not fully on the screen");
+            if (problems.isEmpty()) break;
         }
+        for (const QString& p : problems) fail(p);
         if (dialog) dialog->close();
     });
     // A dialog that does not close ends the check instead of hanging it.
@@ -208,6 +221,30 @@ void checkEnlarged(TMDIChild* child) {
     child->XYSize1Click();
 }
 
+// The tool windows: above the main window once it is activated and raised,
+// and not kept above other programs' windows.
+void checkToolWindowsAboveMain(const QString& when) {
+    TMainForm* main = forms().MainForm;
+    main->activateWindow();
+    main->raise();
+    QStringList problems;
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        wait(200);
+        problems.clear();
+        const QList<quint64> order = stacking();
+        for (const QWidget* t : toolWindows()) {
+            if (level(order, t) <= level(order, main))
+                problems << when + QStringLiteral("\"%1\" is below the main window").arg(t->windowTitle());
+            const QString state =
+                xprop({QStringLiteral("-id"), QString::number(t->winId()), QStringLiteral("_NET_WM_STATE")});
+            if (state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")))
+                problems << when + QStringLiteral("\"%1\" stays above every program's windows").arg(t->windowTitle());
+        }
+        if (problems.isEmpty()) break;
+    }
+    for (const QString& p : problems) fail(p);
+}
+
 TMDIChild* newWindow(const std::string& formula, const std::string& render) {
     ScriptedPlatform::answers = {formula, render};
     forms().MainForm->FileNewItemClick();
@@ -260,18 +297,7 @@ int main(int argc, char** argv) {
 
     // The tool windows: above the main window once it is activated, and not
     // kept above other programs' windows.
-    main->activateWindow();
-    main->raise();
-    wait(500);
-    const QList<quint64> order = stacking();
-    for (const QWidget* t : toolWindows()) {
-        if (level(order, t) <= level(order, main))
-            fail(QStringLiteral("\"%1\" is below the main window").arg(t->windowTitle()));
-        const QString state = xprop({QStringLiteral("-id"), QString::number(t->winId()), QStringLiteral("_NET_WM_STATE")});
-        if (state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")))
-            fail(QStringLiteral("\"%1\" stays above every program's windows").arg(t->windowTitle()));
-    }
-
+    checkToolWindowsAboveMain(QString());
     // The real dialogs and message boxes from here on.
     installQtPlatform();
     checkDialog(QStringLiteral("Save As"), [child] { child->SaveAs1Click(); });
@@ -281,13 +307,7 @@ int main(int argc, char** argv) {
     checkDialog(QStringLiteral("Options"), [child] { child->Options1Click(); });
 
     // Once the dialogs are gone the tool windows are above the main window still.
-    main->activateWindow();
-    main->raise();
-    wait(500);
-    const QList<quint64> after = stacking();
-    for (const QWidget* t : toolWindows())
-        if (level(after, t) <= level(after, main))
-            fail(QStringLiteral("after the dialogs \"%1\" is below the main window").arg(t->windowTitle()));
+    checkToolWindowsAboveMain(QStringLiteral("after the dialogs "));
 
     checkEnlarged(child);
 
