@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev
-          libjpeg-dev libpng-dev libtiff-dev zlib1g-dev xvfb xauth binutils gdb)
+          libjpeg-dev libpng-dev libtiff-dev zlib1g-dev xvfb xauth binutils gdb
+          openbox x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -258,10 +258,10 @@ TEST(Settings, DefaultsAndTheQualityRule) {
     EXPECT_TRUE(d.PNGWriteGamma);
     EXPECT_EQ(d.ScreenGamma, 1.8L);
     EXPECT_TRUE(d.GammaCorrectionOnRead);
-    EXPECT_EQ(qualityFromInteger(300), 44);
+    EXPECT_EQ(qualityFromInteger(300), 100);
     EXPECT_EQ(qualityFromInteger(80), 80);
-    EXPECT_EQ(qualityFromInteger(256), 0);
-    EXPECT_EQ(qualityFromInteger(-1), 255);
+    EXPECT_EQ(qualityFromInteger(256), 100);
+    EXPECT_EQ(qualityFromInteger(-1), 0);
     // The process-wide settings are one object.
     EXPECT_EQ(&imageSettings(), &imageSettings());
 }

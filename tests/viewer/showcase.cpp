@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         redraw(second, 320, 240);
         second->UpdateMenuItems();
         second->ColorControls1Click();
-        forms().Form3->move(main->geometry().left() + 860, main->geometry().top() + 560);
+        forms().Form3->move(main->geometry().left() + 860, main->geometry().top() + 610);
         QTimer::singleShot(60000, &app, &QApplication::quit);
         const int result = app.exec();
         destroyApplicationForms();

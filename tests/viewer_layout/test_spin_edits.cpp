@@ -71,6 +71,51 @@ TEST_F(WindowTest, SpinEditsHoldTheirValuesWithinTheirLimitsWhenTheFocusLeaves) 
     }
 }
 
+// Typed key by key, with the window's events let through between the keys
+// (the Color Controls recolour as the text changes): every digit is taken,
+// and Return or leaving the edit holds the number at the limit.
+TEST_F(WindowTest, SpinEditsTakeEveryTypedDigitAndHoldTheNumberOnReturn) {
+    TMDIChild* child = drawnWindow();
+    ASSERT_NE(nullptr, child);
+    child->Parameters1Click();
+    child->ColorControls1Click();
+    TForm4* p = forms().Form4;
+    TForm3* cc = forms().Form3;
+    ASSERT_TRUE(p->isVisible() && cc->isVisible());
+    struct Case {
+        QAbstractSpinBox* edit;
+        const char* typed;
+        double whileTyping;  // what the window reads before Return
+        bool byReturn;       // else the focus leaves
+        const char* shown;   // the text afterwards
+        double value;
+    };
+    const Case cases[] = {
+        {cc->dFactor3, "99999", 99999, true, "10000.000", 10000},   // "Render"
+        {cc->dFactor4, "99999", 99999, false, "10000.000", 10000},  // "FDimension"
+        {cc->dFactor5, "10000.5", 10000.5, true, "10000.000", 10000},
+        {cc->RedStep, "2555", 2555, true, "255.00", 255},
+        {cc->dFactor3, "2.25", 2.25, true, "2.250", 2.25},
+        {p->Maxit, "99999", 99999, true, "20000", 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.edit->selectAll();
+        QTest::keyClick(c.edit, Qt::Key_Backspace);
+        for (const char* k = c.typed; *k; ++k) {
+            QTest::keyClick(c.edit, *k);
+            QTest::qWait(20);
+        }
+        EXPECT_EQ(c.whileTyping, readValue(c.edit));
+        if (c.byReturn)
+            QTest::keyClick(c.edit, Qt::Key_Return);
+        else
+            leave(c.edit);
+        EXPECT_EQ(QString::fromLatin1(c.shown), c.edit->text());
+        EXPECT_EQ(c.value, readValue(c.edit));
+    }
+}
+
 TEST_F(WindowTest, AnEmptiedColorControlsEditRecoloursWithZero) {
     TMDIChild* child = drawnWindow();
     ASSERT_NE(nullptr, child);

@@ -95,11 +95,14 @@ TEST_F(WindowTest, TheFullScreenViewCoversTheToolWindows) {
     ASSERT_NE(nullptr, child);
     child->XYSize1Click();
     ASSERT_TRUE(forms().XYSize->isVisible());
-    ASSERT_TRUE(forms().XYSize->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // A tool window owned by the main window, not kept above everything.
+    ASSERT_EQ(Qt::Tool, forms().XYSize->windowType());
+    ASSERT_EQ(mainForm(), forms().XYSize->parentWidget());
+    ASSERT_FALSE(forms().XYSize->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     child->FullScreen1Click();
     TForm1* full = forms().Form1;
     ASSERT_TRUE(full->isVisible());
-    // On the tool windows' level, and shown after them.
+    // Above every window, and shown after the tool windows.
     EXPECT_TRUE(full->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(full->geometry().contains(forms().XYSize->frameGeometry()));
     full->close();

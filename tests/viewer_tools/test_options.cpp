@@ -1,5 +1,5 @@
 // The Options dialog: the image settings' defaults as it shows them, the
-// values it stores on OK (the quality keeps its low 8 bits), Cancel, and
+// values it stores on OK (the quality held within 0..100), Cancel, and
 // numbers that do not convert.
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -126,17 +126,21 @@ TEST_F(OptionsTest, OKStoresEveryControl) {
     EXPECT_EQ(QStringLiteral("150"), o->TIFFResolution[2]->text());
 }
 
-TEST_F(OptionsTest, TheQualityKeepsItsLowEightBits) {
+// A quality outside 0..100 is held at the nearest limit, and the edit shows
+// what was stored.
+TEST_F(OptionsTest, TheQualityIsHeldWithinZeroToHundred) {
     struct Case {
         const char* typed;
         int stored;
     };
-    for (const Case& c : {Case{"300", 44}, Case{"100", 100}, Case{"0", 0}, Case{"255", 255}, Case{"256", 0},
-                          Case{"-1", 255}, Case{"1000", 232}}) {
+    for (const Case& c : {Case{"300", 100}, Case{"-5", 0}, Case{"100", 100}, Case{"0", 0}, Case{"55", 55},
+                          Case{"101", 100}, Case{"256", 100}, Case{"-1", 0}, Case{"2147483647", 100},
+                          Case{"-2147483648", 0}}) {
         options()->fillFromSettings();
         options()->JPEGQuality->setText(QString::fromLatin1(c.typed));
         options()->accept();
         EXPECT_EQ(c.stored, imageSettings().JPEGWriteQuality) << c.typed;
+        EXPECT_EQ(QString::number(c.stored), options()->JPEGQuality->text()) << c.typed;
     }
     EXPECT_TRUE(ScriptedPlatform::messages.empty());
 }
@@ -151,7 +155,7 @@ TEST_F(OptionsTest, TheWindowsOptionsCommandRunsTheDialog) {
     });
     child->Options1->trigger();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(44, imageSettings().JPEGWriteQuality);
+    EXPECT_EQ(100, imageSettings().JPEGWriteQuality);
 
     // Cancel changes nothing, also what was typed.
     QTimer::singleShot(0, [] {
@@ -160,11 +164,11 @@ TEST_F(OptionsTest, TheWindowsOptionsCommandRunsTheDialog) {
         options()->reject();
     });
     child->Options1Click();
-    EXPECT_EQ(44, imageSettings().JPEGWriteQuality);
+    EXPECT_EQ(100, imageSettings().JPEGWriteQuality);
     EXPECT_TRUE(imageSettings().PNGWriteGamma);
     // The next run shows the settings, not what was typed before Cancel.
     options()->fillFromSettings();
-    EXPECT_EQ(QStringLiteral("44"), options()->JPEGQuality->text());
+    EXPECT_EQ(QStringLiteral("100"), options()->JPEGQuality->text());
 }
 
 TEST_F(OptionsTest, ANumberThatDoesNotConvertIsReportedAndNothingIsStored) {

@@ -354,6 +354,26 @@ TEST_F(ParameterWindowTest, AMissingOrBrokenFileLeavesNoWindowBehind) {
     EXPECT_EQ(kProgramName, applicationTitle());
 }
 
+TEST_F(ParameterWindowTest, AWindowClosedByABrokenFileLeavesAbortDisabled) {
+    const QString broken = writeFile(QStringLiteral("broken.lmr"), joinLines({"hello", "world", "version-1.8", "four"}));
+    const QString missing = path(QStringLiteral("missing.lmr"));
+    // Alone, and beside a window that has finished drawing.
+    for (const bool another : {false, true}) {
+        for (const QString& file : {broken, missing}) {
+            SCOPED_TRACE(file.toStdString() + (another ? " beside another window" : ""));
+            if (another && mainForm()->fractalWindowCount() == 0) ASSERT_NE(nullptr, drawnWindow());
+            ASSERT_FALSE(mainForm()->Abort->isEnabled());
+            ScriptedPlatform::reset();
+            EXPECT_EQ(nullptr, loadWindow(file));
+            EXPECT_EQ(another ? 1 : 0, mainForm()->fractalWindowCount());
+            EXPECT_FALSE(mainForm()->Abort->isEnabled());
+        }
+    }
+    // The same for a new window whose plug-in dialog is cancelled.
+    EXPECT_EQ(nullptr, newWindow(std::nullopt, std::nullopt));
+    EXPECT_FALSE(mainForm()->Abort->isEnabled());
+}
+
 TEST_F(ParameterWindowTest, LoadingHidesTheColorControls) {
     TMDIChild* child = drawnWindow();
     ASSERT_NE(nullptr, child);

@@ -41,8 +41,10 @@ struct ImageSettings {
 // The settings of this process.
 ImageSettings& imageSettings();
 
-// The quality setting as the Options dialog stores a typed integer: only its
-// low 8 bits remain (300 gives 44).
-constexpr uint8_t qualityFromInteger(long long typed) { return uint8_t(uint64_t(typed) & 255u); }
+// The quality setting as the Options dialog stores a typed integer: held
+// within 0..100 (300 gives 100, -5 gives 0).
+constexpr uint8_t qualityFromInteger(long long typed) {
+    return uint8_t(typed < 0 ? 0 : typed > 100 ? 100 : typed);
+}
 
 }  // namespace volmar::imaging

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -49,13 +50,27 @@ constexpr TCoolOptions kMainOptions = coolOption(ocPaintWallpaper) | coolOption(
                                       coolOption(ocDragUsingClientArea);
 static_assert(kMainOptions == 0x4609);
 
+// Room for a window frame (borders and title bar) before the real one is known.
+constexpr QSize kFrameAllowance(16, 56);
+
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : TMDICoolForm(parent) {
     initViewerResources();
     setWindowTitle(kProgramName);
     setWindowIcon(icons::programIcon());
-    resize(1000, 720);
+    // At most the screen's free area, frame included, and inside it. Before
+    // the window is shown its frame is not known: room is left for a usual
+    // one, and the real one is looked at once the window shows.
+    const QRect area = screenArea(nullptr);
+    QSize first(1000, 720);
+    if (area.isValid()) {
+        first = first.boundedTo(area.size() - kFrameAllowance);
+        move(area.topLeft() + QPoint((area.width() - first.width() - kFrameAllowance.width()) / 2,
+                                     (area.height() - first.height() - kFrameAllowance.height()) / 2));
+    }
+    resize(first);
+    fittedSize_ = first;
     idleTimer_.setSingleShot(true);
     idleTimer_.setInterval(20);
     connect(&idleTimer_, &QTimer::timeout, this, [this] { runPending(); });
@@ -277,22 +292,31 @@ TMDIChild* TMainForm::CreateChildWindow(const QString& name) {
     sub->show();
     child->setClientSize(QSize(194, 174));
     // The workspace placed the window at its first size: it must show whole.
-    if (!sub->isMaximized()) {
-        const QWidget* workspace = ClientWindow->viewport();
-        const QRect area = visibleArea(workspace);
-        const QRect local(workspace->mapFromGlobal(area.topLeft()), area.size());
-        const QRect placed = keptInside(sub->geometry(), local);
-        if (placed != sub->geometry()) sub->move(placed.topLeft());
-    }
+    keepInWorkspace(sub);
     ClientWindow->setActiveSubWindow(sub);
     UpdateMenuItems();
     mergeMenus();
     return child;
 }
 
+void TMainForm::keepInWorkspace(QMdiSubWindow* sub) {
+    if (!sub || sub->isMaximized() || sub->isMinimized()) return;
+    const QWidget* workspace = ClientWindow->viewport();
+    const QRect area = visibleArea(workspace);
+    const QRect local(workspace->mapFromGlobal(area.topLeft()), area.size());
+    QRect placed = keptInside(sub->geometry(), local);
+    // Too wide: the right end, with the close button, stays in view.
+    if (placed.width() > local.width()) placed.moveRight(local.right());
+    if (placed != sub->geometry()) sub->move(placed.topLeft());
+}
+
 void TMainForm::childClosing(TMDIChild* child) {
     children_.removeAll(child);
     if (ClientWindow->currentSubWindow() == child->subWindow()) lastActive_ = nullptr;
+    // A window enables Abort when it is made; one that closes before or while
+    // it draws leaves nothing to abort, unless another window is drawing.
+    const FractalDocument* running = FractalDocument::runningRender();
+    if (!running || running == child->doc.get()) setAbortEnabled(false);
     UpdateMenuItems();
     mergeMenus();
 }
@@ -448,6 +472,28 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     for (TMDIChild* child : children_) child->doc->abortFlag = -1;
     pending_.clear();
     TMDICoolForm::closeEvent(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    TMDICoolForm::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // The window manager tells the frame once it has framed the window.
+    QTimer::singleShot(0, this, [this] { fitIntoScreen(); });
+    QTimer::singleShot(300, this, [this] { fitIntoScreen(); });
+}
+
+void TMainForm::fitIntoScreen() {
+    if (size() != fittedSize_ || isMaximized() || isFullScreen() || isMinimized()) return;
+    const QRect area = screenArea(this);
+    const QRect outer = frameGeometry();
+    if (!area.isValid() || area.contains(outer)) return;
+    const QSize frame = outer.size() - size();
+    const QSize inner = size().boundedTo(area.size() - frame);
+    if (inner != size()) resize(inner);
+    fittedSize_ = inner;
+    const QRect placed = keptInside(QRect(outer.topLeft(), inner + frame), area);
+    if (placed.topLeft() != outer.topLeft()) move(placed.topLeft());
 }
 
 void TMainForm::HideToolbar1Click() {

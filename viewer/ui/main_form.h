@@ -37,6 +37,10 @@ public:
     int fractalWindowCount() const { return static_cast<int>(children_.size()); }
     TMDIChild* activeChild() const;
     void childClosing(TMDIChild* child);
+    // Moves a fractal window back inside the part of the workspace that shows
+    // on the screen, where it fits; one that does not fit keeps its title bar
+    // and close button in view. Its size is kept.
+    void keepInWorkspace(QMdiSubWindow* window);
 
     // ---- Engine -------------------------------------------------------------
     bool InitializeMainDLL(FractalParams* rec, EngineSlots& entries);
@@ -137,6 +141,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -146,6 +151,7 @@ private:
     void fillWindowMenu();
     void subWindowActivated(QMdiSubWindow* window);
     void runPending();
+    void fitIntoScreen();
 
     QList<TMDIChild*> children_;
     QPointer<QMdiSubWindow> lastActive_;
@@ -160,6 +166,10 @@ private:
     };
     QList<PendingJob> pending_;
     QTimer idleTimer_;
+    // The size the main window was given to fit the screen; once the window
+    // has been sized or placed otherwise, it is left alone.
+    QSize fittedSize_;
+    bool shownOnce_ = false;
 };
 
 }  // namespace volmar::viewer

@@ -112,6 +112,8 @@ void TMDIChild::setClientSize(const QSize& size) {
     }
     const QSize frame = sub->size() - this->size();
     sub->resize(size + frame);
+    // Enlarged, it may reach past the workspace's visible part.
+    main_->keepInWorkspace(sub);
 }
 
 QList<QMenu*> TMDIChild::menus() const { return {FileMenu, ImageMenu, DialogsMenu, FilterMenu, BlendMenu, RGBOrderMenu}; }

@@ -273,7 +273,8 @@ bool TForm2::storeSettings() {
 
     ImageSettings& s = imaging::imageSettings();
     storeChecked(JPEGWriteDCT, s.JPEGWriteDCTMethod);
-    s.JPEGWriteQuality = imaging::qualityFromInteger(*quality);  // only the low 8 bits remain
+    s.JPEGWriteQuality = imaging::qualityFromInteger(*quality);  // held within 0..100
+    JPEGQuality->setText(QString::number(s.JPEGWriteQuality));
     s.JPEGWriteProgressive = JPEGProgressive->isChecked();
     storeChecked(JPEGReadDCT, s.JPEGReadDCTMethod);
     storeChecked(PXMWrite, s.PXMWriteBinary);

@@ -17,7 +17,7 @@ constexpr int kGap = 8;
 }  // namespace
 
 ToolWindow::ToolWindow(QWidget* parent, const QString& caption, Qt::WindowFlags extra)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | extra) {
+    : QWidget(parent, Qt::Tool | extra) {
     setWindowTitle(caption);
 }
 

@@ -1,6 +1,8 @@
-// Base of the program's tool windows: a window that stays on top of the main
-// window and tells when it is shown or hidden (the main toolbar's toggle
-// buttons follow it). It opens inside the part of the main window's workspace
+// Base of the program's tool windows: a tool window owned by the main window,
+// so that it stays above the main window and its fractal windows, but not
+// above other programs' windows nor above the program's own dialogs and
+// message boxes. It tells when it is shown or hidden (the main toolbar's
+// toggle buttons follow it). It opens inside the part of the main window's workspace
 // that shows on the screen: the first time at the workspace's right edge
 // (below the other tool windows there, where it fits), later where it was
 // left, moved back inside when that is no longer in view.

@@ -1,0 +1,68 @@
+#!/bin/bash
+# Runs the viewer's desktop check on a private X display (Xvfb, 800x600) with
+# the openbox window manager: the main window fits the screen, an enlarged
+# fractal window keeps its close button in view, and dialogs and
+# message boxes open above the tool windows.
+#
+# By hand:  bash scripts/desktop_check.sh [path/to/desktop_check]
+# (default build/tests/desktop_check). Exit 0: passed; 1: failed; 77: could
+# not run (the reason is printed).
+set -uo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+check="${1:-$here/build/tests/desktop_check}"
+
+skip() {
+  echo "SKIPPED: $*" >&2
+  exit 77
+}
+
+for tool in Xvfb openbox xprop timeout; do
+  command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed (bash scripts/deps.sh installs it)"
+done
+[ -x "$check" ] || skip "the check program $check is not built"
+
+work="$(mktemp -d)"
+xvfb_pid=""
+wm_pid=""
+cleanup() {
+  # Only the processes started here, by their ids.
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && wait "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# The server picks a free display number and writes it to the file: no clash
+# with other displays of this machine or with checks running at once.
+# Each process also has a time limit of its own, so that none outlives the
+# check even when this script is killed outright.
+timeout 220 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$work/display" ] || skip "Xvfb did not start: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')"
+export DISPLAY=":$(head -n 1 "$work/display" | tr -d '[:space:]')"
+export XAUTHORITY=/dev/null
+
+timeout 210 openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "$wm_pid" 2>/dev/null || break
+  sleep 0.1
+done
+timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+  skip "openbox did not start: $(tail -n 3 "$work/openbox.log" | tr '\n' ' ')"
+
+cd "$work"
+QT_QPA_PLATFORM=xcb timeout -k 5 150 "$check"
+status=$?
+[ "$status" -eq 124 ] && echo "FAILED: the check did not end within 150 s" >&2
+[ "$status" -eq 0 ] || status=1
+exit "$status"

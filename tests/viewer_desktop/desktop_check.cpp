@@ -1,0 +1,317 @@
+// The viewer on a real X display with a window manager (started by
+// scripts/desktop_check.sh): the main window opens inside the screen, a
+// fractal window enlarged by XY Size keeps its title bar and close button in
+// view, and the program's dialogs and message boxes open above the tool windows, which
+// stay above the main window without being above other programs' windows.
+// The stacking is the window manager's own (_NET_CLIENT_LIST_STACKING, read
+// with xprop). Prints one line per failed check; exits 0 when all passed.
+#include <cstdio>
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QToolButton>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "app_title.h"
+#include "engine_api.h"
+#include "forms.h"
+#include "main_form.h"
+#include "mdi_child.h"
+#include "qt_platform.h"
+#include "scripted_platform.h"
+#include "tool_windows.h"
+#include "volmar_platform.h"
+#include "window_placement.h"
+
+using namespace volmar::viewer;
+
+namespace {
+
+int failures = 0;
+
+void fail(const QString& what) {
+    ++failures;
+    std::fprintf(stderr, "FAILED: %s\n", qPrintable(what));
+}
+
+void wait(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool waitFor(const std::function<bool()>& done, int limitMs = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QString xprop(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xprop"), args);
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return QString();
+    }
+    return QString::fromLatin1(p.readAllStandardOutput());
+}
+
+// The managed windows, bottom to top, as the window manager stacks them.
+QList<quint64> stacking() {
+    const QString out = xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QList<quint64> ids;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = id.globalMatch(out); it.hasNext();) ids.append(it.next().captured(0).toULongLong(nullptr, 16));
+    return ids;
+}
+
+qsizetype level(const QList<quint64>& order, const QWidget* w) { return order.indexOf(quint64(w->winId())); }
+
+// The window of ours drawn on top at a point of the screen.
+const QWidget* topAt(const QList<quint64>& order, const QList<const QWidget*>& windows, const QPoint& at) {
+    const QWidget* top = nullptr;
+    qsizetype topLevel = -1;
+    for (const QWidget* w : windows) {
+        const qsizetype l = level(order, w);
+        if (w->isVisible() && w->frameGeometry().contains(at) && l > topLevel) {
+            top = w;
+            topLevel = l;
+        }
+    }
+    return top;
+}
+
+QList<QWidget*> toolWindows() { return {forms().Form4, forms().Form5}; }
+
+// Runs `open`, which shows a modal dialog and returns when it closes; while it
+// is open, the two tool windows are moved over its buttons and the stacking
+// is checked. The dialog is then cancelled.
+void checkDialog(const QString& name, const std::function<void()>& open) {
+    bool seen = false;
+    QTimer::singleShot(0, qApp, [&] {
+        QPointer<QWidget> dialog;
+        if (!waitFor([&] {
+                dialog = QApplication::activeModalWidget();
+                return dialog && dialog->isVisible() && dialog->windowHandle() &&
+                       dialog->windowHandle()->isExposed();
+            })) {
+            fail(name + QStringLiteral(": the dialog did not show"));
+            if (dialog) dialog->close();
+            return;
+        }
+        seen = true;
+        wait(300);
+        // The tool windows over the dialog's buttons: what shows there is the dialog.
+        QList<QAbstractButton*> buttons;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->isVisible() && !b->text().isEmpty() && b->window() == dialog) buttons.append(b);
+        if (buttons.isEmpty()) fail(name + QStringLiteral(": no buttons found"));
+        const QList<QWidget*> tools = toolWindows();
+        for (int i = 0; i < tools.size() && !buttons.isEmpty(); ++i) {
+            const QAbstractButton* b = buttons[qMin(i, int(buttons.size()) - 1)];
+            const QPoint centre = b->mapToGlobal(b->rect().center());
+            tools[i]->move(centre - QPoint(tools[i]->width() / 2, tools[i]->height() / 2));
+        }
+        // The window manager may take a while on a busy machine: the stacking
+        // is read again until it holds or a few seconds have passed.
+        QStringList problems;
+        for (int attempt = 0; attempt < 25 && dialog; ++attempt) {
+            wait(200);
+            problems.clear();
+            const QList<quint64> order = stacking();
+            const qsizetype dialogLevel = level(order, dialog);
+            if (dialogLevel < 0) problems << name + QStringLiteral(": the dialog is not in the stacking list");
+            for (const QWidget* t : tools)
+                if (level(order, t) >= dialogLevel)
+                    problems << name + QStringLiteral(": \"%1\" is above the dialog").arg(t->windowTitle());
+            QList<const QWidget*> ours = {dialog, forms().MainForm};
+            for (const QWidget* t : tools) ours.append(t);
+            for (const QAbstractButton* b : buttons) {
+                const QPoint centre = b->mapToGlobal(b->rect().center());
+                const QWidget* top = topAt(order, ours, centre);
+                if (top != dialog && attempt == 24) {
+                    // What the check saw, for the log of a failed run.
+                    for (const QWidget* w : ours)
+                        std::fprintf(stderr, "  \"%s\": level %d, frame %d,%d %dx%d, button at %d,%d\n",
+                                     qPrintable(w->windowTitle()), int(level(order, w)), w->frameGeometry().x(),
+                                     w->frameGeometry().y(), w->frameGeometry().width(),
+                                     w->frameGeometry().height(), centre.x(), centre.y());
+                }
+                if (top != dialog)
+                    problems << name + QStringLiteral(": at the button \"%1\" \"%2\" shows instead of the dialog")
+                                           .arg(b->text(), top ? top->windowTitle() : QStringLiteral("nothing"));
+            }
+            if (!dialog->screen()->availableGeometry().contains(dialog->frameGeometry()))
+                problems << name + QStringLiteral(": the dialog is not fully on the screen");
+            if (problems.isEmpty()) break;
+        }
+        for (const QString& p : problems) fail(p);
+        if (dialog) dialog->close();
+    });
+    // A dialog that does not close ends the check instead of hanging it.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, [] {
+        if (QWidget* d = QApplication::activeModalWidget()) d->close();
+    });
+    watchdog.start(30000);
+    open();
+    watchdog.stop();
+    if (!seen) fail(name + QStringLiteral(": not checked"));
+    wait(200);
+}
+
+// The close button in a fractal window's title bar, in global coordinates.
+QRect closeButton(const QMdiSubWindow* sub) {
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.subControls = QStyle::SC_All;
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = int(sub->windowState());
+    opt.text = sub->windowTitle();
+    opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+    const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
+    return QRect(sub->mapToGlobal(r.topLeft()), r.size());
+}
+
+// XY Size enlarges the window from the middle of the workspace to 640 by 480
+// and to 1280 by 960.
+void checkEnlarged(TMDIChild* child) {
+    QMdiSubWindow* sub = child->subWindow();
+    TXYSize* xy = forms().XYSize;
+    child->XYSize1Click();
+    const QRect visible = visibleArea(forms().MainForm->ClientWindow->viewport());
+    const QRect screen = forms().MainForm->screen()->availableGeometry();
+    const struct {
+        int preset;
+        QSize picture;
+    } cases[] = {{3, {640, 480}}, {5, {1280, 960}}};
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("enlarged to %1x%2").arg(c.picture.width()).arg(c.picture.height());
+        sub->move(visible.width() / 2, visible.height() / 3);
+        xy->SizeItems[c.preset]->trigger();
+        xy->RxSpeedButton1->click();
+        if (!waitFor([&] { return child->doc->picture.size() == c.picture && !child->doc->rendering(); }, 60000))
+            fail(name + QStringLiteral(": not drawn"));
+        wait(300);
+        const QRect frame(sub->parentWidget()->mapToGlobal(sub->pos()), sub->size());
+        for (const QRect& area : {visible, screen}) {
+            if (!area.contains(frame.topLeft())) fail(name + QStringLiteral(": the top-left corner is out of view"));
+            if (!area.contains(closeButton(sub))) fail(name + QStringLiteral(": the close button is out of view"));
+        }
+    }
+    child->XYSize1Click();
+}
+
+// The tool windows: above the main window once it is activated and raised,
+// and not kept above other programs' windows.
+void checkToolWindowsAboveMain(const QString& when) {
+    TMainForm* main = forms().MainForm;
+    main->activateWindow();
+    main->raise();
+    QStringList problems;
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        wait(200);
+        problems.clear();
+        const QList<quint64> order = stacking();
+        for (const QWidget* t : toolWindows()) {
+            if (level(order, t) <= level(order, main))
+                problems << when + QStringLiteral("\"%1\" is below the main window").arg(t->windowTitle());
+            const QString state =
+                xprop({QStringLiteral("-id"), QString::number(t->winId()), QStringLiteral("_NET_WM_STATE")});
+            if (state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")))
+                problems << when + QStringLiteral("\"%1\" stays above every program's windows").arg(t->windowTitle());
+        }
+        if (problems.isEmpty()) break;
+    }
+    for (const QString& p : problems) fail(p);
+}
+
+TMDIChild* newWindow(const std::string& formula, const std::string& render) {
+    ScriptedPlatform::answers = {formula, render};
+    forms().MainForm->FileNewItemClick();
+    QPointer<TMDIChild> child = forms().MainForm->fractalWindows().constLast();
+    bool done = false;
+    QObject::connect(child, &TMDIChild::commandDone, child, [&done] { done = true; });
+    waitFor([&] { return done || !child; }, 60000);
+    return child;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Volmaris"));
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        std::fprintf(stderr, "needs the xcb platform on an X display with a window manager\n");
+        return 2;
+    }
+    ScriptedPlatform::install();
+    setEngineLibraryPath(binPath("VolmarDLL.so"));
+    setApplicationTitle(kProgramName);
+
+    createApplicationForms();
+    TMainForm* main = forms().MainForm;
+    main->show();
+    waitFor([&] { return main->windowHandle() && main->windowHandle()->isExposed(); });
+    wait(500);
+    const QRect screen = main->screen()->availableGeometry();
+    if (!screen.contains(main->frameGeometry()))
+        fail(QStringLiteral("the main window's frame (%1,%2 %3x%4) is not inside the screen's free area (%5x%6)")
+                 .arg(main->frameGeometry().x())
+                 .arg(main->frameGeometry().y())
+                 .arg(main->frameGeometry().width())
+                 .arg(main->frameGeometry().height())
+                 .arg(screen.width())
+                 .arg(screen.height()));
+
+    TMDIChild* child = newWindow(testPluginPath("test_formula.fll"), testPluginPath("test_render.rll"));
+    if (!child) {
+        fail(QStringLiteral("no fractal window"));
+        return 1;
+    }
+    child->Parameters1Click();
+    child->Formulas1Click();
+    for (QWidget* t : toolWindows())
+        if (!waitFor([t] { return t->windowHandle() && t->windowHandle()->isExposed(); }))
+            fail(QStringLiteral("\"%1\" did not show").arg(t->windowTitle()));
+    wait(300);
+
+    // The tool windows: above the main window once it is activated, and not
+    // kept above other programs' windows.
+    checkToolWindowsAboveMain(QString());
+    // The real dialogs and message boxes from here on.
+    installQtPlatform();
+    checkDialog(QStringLiteral("Save As"), [child] { child->SaveAs1Click(); });
+    checkDialog(QStringLiteral("message box"),
+                [] { volmar::platform::messageBox("Overflow", "floating point failure"); });
+    checkDialog(QStringLiteral("Open"), [main] { main->OpenClick(); });
+    checkDialog(QStringLiteral("Options"), [child] { child->Options1Click(); });
+
+    // Once the dialogs are gone the tool windows are above the main window still.
+    checkToolWindowsAboveMain(QStringLiteral("after the dialogs "));
+
+    checkEnlarged(child);
+
+    destroyApplicationForms();
+    std::fprintf(stderr, failures ? "%d check(s) failed\n" : "all checks passed\n", failures);
+    return failures ? 1 : 0;
+}
