@@ -61,8 +61,9 @@ ReadResult readImageFile(const QString& path, const ImageSettings& settings = im
 QString encodeImage(const Picture& picture, ImageFormat format, QByteArray& out,
                     const ImageSettings& settings = imageSettings());
 // Writes an image file in the format of its extension. The file is replaced
-// only once the whole image has been written. Returns an error text naming the
-// file, empty on success.
+// only once the whole image has been written, and only a regular file is
+// replaced (see replaceRegularFile). Returns an error text naming the file,
+// empty on success.
 QString writeImageFile(const Picture& picture, const QString& path, const ImageSettings& settings = imageSettings());
 
 }  // namespace volmar::imaging
