@@ -213,7 +213,11 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
     m.size = source.size();
     const uint64_t size = m.size;
     Handle tif(m, "r", tmsize_t(std::min<int64_t>(limits.maxPixels * 4 + (int64_t(16) << 20), int64_t(1) << 31)));
-    if (!tif.get()) fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "not a TIFF file")));
+    if (!tif.get()) {
+        // The file ends where the directory's values should be: it was cut.
+        if (std::strstr(m.message, "IO error during reading of")) cannotHold();
+        fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "not a TIFF file")));
+    }
     uint32_t width = 0, height = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
