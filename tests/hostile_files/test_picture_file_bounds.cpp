@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStringList>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_run.h"
@@ -413,6 +415,58 @@ TEST(PictureFileBounds, AFailedSaveSaysWhyAndLeavesTheOldFile) {
             continue;
         }
         EXPECT_EQ("Cannot write the image file \"" + path.toStdString() + "\": " + c.reason, run.text);
+    }
+}
+
+// A JPEG of a small scan whose header claims 16384 by 16384 pixels, padded
+// with `padding` bytes of comment (or application) segments: the padding
+// holds no picture and does not make the claim believable.
+QByteArray paddedJpeg(int padding, uint8_t marker) {
+    QByteArray jpg = jpegClaiming(16384);
+    QByteArray segments;
+    while (segments.size() < padding) {
+        const int length = std::min<int>(65533, padding - int(segments.size()));
+        segments += QByteArray(1, '\xff') + QByteArray(1, char(marker)) + QByteArray(1, char((length + 2) >> 8)) +
+                    QByteArray(1, char((length + 2) & 255)) + QByteArray(length, 'x');
+    }
+    return jpg.left(2) + segments + jpg.mid(2);
+}
+
+// Files that no reader can make a picture of are refused from their first
+// bytes, whatever their size: a gigabyte of zeros under every name, and a
+// small JPEG whose padding might pass for the data of its claimed size.
+TEST(PictureFileBounds, AFileThatHoldsNoPictureIsRefusedWithoutReadingItAll) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList paths;
+    for (const char* name : {"zeros", "zeros.png", "zeros.jpg", "zeros.tif", "zeros.bmp", "zeros.tga", "zeros.pcx",
+                             "zeros.ppm"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(0, ::ftruncate(f.handle(), off_t(1) << 30));  // sparse: it takes no room
+        paths << path;
+    }
+    for (const auto& [name, marker] : {std::pair{"comment.jpg", 0xFE}, std::pair{"application.jpg", 0xE1}}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(paddedJpeg(600 * 1024, uint8_t(marker)));
+        paths << path;
+    }
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const auto run = runInChild([&] {
+            const ReadResult r = readImageFile(path);
+            return r.ok() ? std::string("read") : r.error.toStdString();
+        });
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.text.find("Cannot read the image file \"" + path.toStdString() + "\": ")) << run.text;
+        if (path.endsWith(QStringLiteral("zeros")))
+            EXPECT_NE(std::string::npos, run.text.find("the file is not a picture of a known kind"));
+        if (path.endsWith(QStringLiteral("tion.jpg")) || path.endsWith(QStringLiteral("comment.jpg")))
+            EXPECT_NE(std::string::npos, run.text.find("the file is truncated or corrupt"));
+        EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
     }
 }
 
