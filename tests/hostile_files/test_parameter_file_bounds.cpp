@@ -109,7 +109,9 @@ TEST_F(ParameterFileBounds, OnlyARegularFileIsOpened) {
                            "Cannot open the parameter file " + path.toStdString() + ": not a regular file"),
                   run.text);
         EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
-        if (ours) EXPECT_FALSE(watch.opened()) << "the file was opened";
+        if (ours) {
+            EXPECT_FALSE(watch.opened()) << "the file was opened";
+        }
     }
 }
 

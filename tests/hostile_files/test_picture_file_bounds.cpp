@@ -166,7 +166,9 @@ TEST(PictureFileBounds, OnlyARegularFileIsRead) {
         if (!run.finished) continue;
         EXPECT_EQ("Cannot read the image file \"" + path.toStdString() + "\": not a regular file", run.text);
         EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
-        if (ours) EXPECT_FALSE(watch.opened()) << "the file was opened";
+        if (ours) {
+            EXPECT_FALSE(watch.opened()) << "the file was opened";
+        }
     }
 }
 
@@ -300,8 +302,9 @@ TEST(PictureFileBounds, OnlyARegularFileIsReplacedBySaving) {
     // A device of its own (the null device's numbers), where the right to make one is had.
     const bool device =
         ::mknod(QFile::encodeName(dir.filePath(QStringLiteral("device.png"))).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-    if (device)
+    if (device) {
         ASSERT_EQ(0, ::symlink("device.png", QFile::encodeName(dir.filePath(QStringLiteral("to-device.png"))).constData()));
+    }
     // A socket, left bound while the test runs.
     const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(sock, 0);
@@ -462,10 +465,12 @@ TEST(PictureFileBounds, AFileThatHoldsNoPictureIsRefusedWithoutReadingItAll) {
         });
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(0u, run.text.find("Cannot read the image file \"" + path.toStdString() + "\": ")) << run.text;
-        if (path.endsWith(QStringLiteral("zeros")))
+        if (path.endsWith(QStringLiteral("zeros"))) {
             EXPECT_NE(std::string::npos, run.text.find("the file is not a picture of a known kind"));
-        if (path.endsWith(QStringLiteral("tion.jpg")) || path.endsWith(QStringLiteral("comment.jpg")))
+        }
+        if (path.endsWith(QStringLiteral("application.jpg")) || path.endsWith(QStringLiteral("comment.jpg"))) {
             EXPECT_NE(std::string::npos, run.text.find("the file is truncated or corrupt"));
+        }
         EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
     }
 }

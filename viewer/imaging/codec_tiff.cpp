@@ -205,6 +205,50 @@ int firstPhotometric(const Source& source) {
     return -1;
 }
 
+// A picture of one compressed strip (an uncompressed one libtiff cuts into
+// small strips of its own) in 8-bit RGB or grey, stored top row first: read
+// a row at a time straight into the picture, where the RGBA interface would
+// first decode the whole strip into a buffer as large as the picture. The
+// colours are those the RGBA interface gives. Returns false, having read
+// nothing, for every other layout.
+bool readByRows(TIFF* tif, const Memory& m, Picture& pic) {
+    uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0, orientation = ORIENTATION_TOPLEFT,
+             compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+    const bool rgb = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
+    const bool grey = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+                      (samples == 1 || samples == 2);
+    if (TIFFIsTiled(tif) || TIFFNumberOfStrips(tif) != 1 || bits != 8 || (!rgb && !grey) ||
+        (planar != PLANARCONFIG_CONTIG && samples > 1) || orientation != ORIENTATION_TOPLEFT ||
+        compression == COMPRESSION_NONE || compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
+        return false;
+    const tmsize_t lineBytes = TIFFScanlineSize(tif);
+    const size_t width = size_t(pic.width());
+    if (lineBytes < tmsize_t(width * samples)) return false;
+    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+    const bool inverted = photometric == PHOTOMETRIC_MINISWHITE;
+    for (int y = 0; y < pic.height(); ++y) {
+        if (TIFFReadScanline(tif, line.data(), uint32_t(y), 0) < 0 || m.message[0])
+            fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "broken image data")));
+        QRgb* row = pic.row24(y);
+        const uint8_t* p = line.data();
+        for (size_t x = 0; x < width; ++x, p += samples) {
+            if (rgb) {
+                row[x] = qRgb(p[0], p[1], p[2]);
+            } else {
+                const int v = inverted ? 255 - p[0] : p[0];
+                row[x] = qRgb(v, v, v);
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Picture readTiff(const Source& source, const ReadLimits& limits) {
@@ -233,6 +277,7 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
         fail(QStringLiteral("this kind of TIFF picture is not supported (%1)").arg(QString::fromLatin1(problem)));
     checkTiffHolds(tif.get(), width, height, size);
     Picture pic = newPicture(int(width), int(height), PictureDepth::Bits24);
+    if (readByRows(tif.get(), m, pic)) return pic;
     // The RGBA raster is written straight into the picture's rows, which lie
     // back to back (4 bytes per pixel).
     std::vector<uint32_t> separate;
