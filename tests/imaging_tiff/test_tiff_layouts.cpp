@@ -58,7 +58,8 @@ struct Layout {
     int tileWidth = 0, tileHeight = 0;  // 0: strips of 8 rows
     int compression = COMPRESSION_NONE;
     bool oneStrip = false;  // one strip of all rows instead of strips of 8
-    int grey = 0;           // PHOTOMETRIC_MINISBLACK or _MINISWHITE: the red samples as greys
+    int photometric = PHOTOMETRIC_RGB;  // or MINISBLACK, MINISWHITE: the red samples as greys
+    bool grey() const { return photometric != PHOTOMETRIC_RGB; }
 };
 
 QByteArray readBack(const QString& path) {
@@ -72,13 +73,13 @@ QByteArray tiffOf(const Rgba& s, const Layout& l) {
     const QString path = dir.filePath(QStringLiteral("layout.tif"));
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!t) return {};
-    const int spp = (l.grey ? 1 : 3) + (l.alpha ? 1 : 0);
+    const int spp = (l.grey() ? 1 : 3) + (l.alpha ? 1 : 0);
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(s.width));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(s.height));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(l.bits));
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(spp));
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(l.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(l.grey ? l.grey : PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(l.photometric));
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(l.compression));
     if (l.alpha) {
         const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
@@ -106,7 +107,7 @@ QByteArray tiffOf(const Rgba& s, const Layout& l) {
                     for (int x = 0; x < blockWidth && left + x < s.width; ++x)
                         for (int k = 0; k < perPixel; ++k) {
                             const int sample = l.separate ? plane : k;
-                            const int v = s.at(left + x, top + y)[l.grey && sample > 0 ? 3 : sample];
+                            const int v = s.at(left + x, top + y)[l.grey() && sample > 0 ? 3 : sample];
                             uint8_t* p = block.data() + ((size_t(y) * blockWidth + x) * perPixel + k) * bytes;
                             if (bytes == 1) {
                                 *p = uint8_t(v);
@@ -165,7 +166,7 @@ std::string nameOf(const Layout& l) {
     if (l.separate) n += ", planes";
     if (l.compression != COMPRESSION_NONE) n += ", compression " + std::to_string(l.compression);
     if (l.alpha) n += ", alpha";
-    if (l.grey) n += l.grey == PHOTOMETRIC_MINISWHITE ? ", white is zero" : ", grey";
+    if (l.grey()) n += l.photometric == PHOTOMETRIC_MINISWHITE ? ", white is zero" : ", grey";
     if (l.oneStrip) n += ", one strip";
     return n;
 }
@@ -222,14 +223,14 @@ TEST(TiffLayouts, UnassociatedAlphaReadsAsItsPngSource) {
 // copy in strips of 8 rows, which goes through libtiff's RGBA interface.
 TEST(TiffLayouts, OneCompressedStripReadsLikeItsStrips) {
     const Rgba src = source(40, 30);
-    for (int grey : {0, int(PHOTOMETRIC_MINISBLACK), int(PHOTOMETRIC_MINISWHITE)})
+    for (int photometric : {PHOTOMETRIC_RGB, PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE})
         for (bool alpha : {false, true}) {
             Layout strips;
-            strips.grey = grey;
+            strips.photometric = photometric;
             strips.alpha = alpha;
             const Picture stripCopy = read(tiffOf(src, strips), ImageFormat::Tiff);
             ASSERT_FALSE(stripCopy.isEmpty());
-            if (!grey) {
+            if (!strips.grey()) {
                 ASSERT_TRUE(stripCopy.samePixels(pictureOf(src)));
             }
             for (int compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS, COMPRESSION_LZW}) {
