@@ -1,9 +1,11 @@
 // The memory it takes to read a large picture file: for each kind of file, a
 // picture of side by side pixels is written, then read in a process of its
 // own, whose growth of peak resident memory during the read is printed next
-// to the bound of 1.5 times the picture's 24-bit size plus 64 MB. A
-// progressive JPEG keeps all its coefficients while it decodes: its figure
-// is shown beside the others, not held to the bound. Last, a gigabyte file of
+// to the bound of 1.5 times the picture's 24-bit size plus 64 MB. Two are
+// shown beside the others, not held to the bound: a progressive JPEG keeps
+// all its coefficients while it decodes, and a TIFF of one compressed strip
+// is decoded from the whole strip as stored (libtiff reads a strip whole),
+// which for PackBits on a grainy picture is nearly the picture's size. Last, a gigabyte file of
 // zeros, which no reader takes, with the time it takes to be refused.
 //
 //   picture_read_memory [--side N] [--dir FOLDER] [--only NAME]
@@ -107,9 +109,9 @@ Picture testPicture(int side) {
     return p;
 }
 
-// A TIFF of one strip holding the whole picture, uncompressed (libtiff's own
-// writer; the viewer's writer makes strips of about 8 KB).
-QString oneStripTiff(const Picture& p, const QString& path) {
+// A TIFF of one strip holding the whole picture (libtiff's own writer; the
+// viewer's writer makes strips of about 8 KB).
+QString oneStripTiff(const Picture& p, const QString& path, int compression) {
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!t) return QStringLiteral("cannot create the TIFF");
     const uint32_t w = uint32_t(p.width()), h = uint32_t(p.height());
@@ -119,7 +121,7 @@ QString oneStripTiff(const Picture& p, const QString& path) {
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
     std::vector<uint8_t> line(size_t(w) * 3);
     for (uint32_t y = 0; y < h; ++y) {
@@ -180,7 +182,12 @@ int main(int argc, char** argv) {
     ImageSettings binary = imageSettings();
     binary.PXMWriteBinary = true;
     const std::vector<Kind> kinds = {
-        {"tiff, one strip", "one-strip.tif", true, oneStripTiff},
+        {"tiff, one strip", "one-strip.tif", true,
+         [](const Picture& p, const QString& f) { return oneStripTiff(p, f, COMPRESSION_NONE); }},
+        {"tiff, 1 strip zip", "one-strip-deflate.tif", true,
+         [](const Picture& p, const QString& f) { return oneStripTiff(p, f, COMPRESSION_ADOBE_DEFLATE); }},
+        {"tiff, 1 strip pack", "one-strip-packbits.tif", false,
+         [](const Picture& p, const QString& f) { return oneStripTiff(p, f, COMPRESSION_PACKBITS); }},
         {"tiff, strips", "strips.tif", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, plain); }},
         {"png", "picture.png", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, plain); }},
         {"jpeg, baseline", "baseline.jpg", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, plain); }},
