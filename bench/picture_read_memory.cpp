@@ -1,11 +1,12 @@
 // The memory it takes to read a large picture file: for each kind of file, a
 // picture of side by side pixels is written, then read in a process of its
 // own, whose growth of peak resident memory during the read is printed next
-// to the bound of 1.5 times the picture's 24-bit size plus 64 MB. Two are
+// to the bound of 1.5 times the picture's 24-bit size plus 64 MB. Some are
 // shown beside the others, not held to the bound: a progressive JPEG keeps
 // all its coefficients while it decodes, and a TIFF of one compressed strip
-// is decoded from the whole strip as stored (libtiff reads a strip whole),
-// which for PackBits on a grainy picture is nearly the picture's size. Last, a gigabyte file of
+// is decoded from the whole strip as stored (libtiff reads a strip whole
+// before it decodes it), which costs what the compressed strip takes: on the
+// grainy picture made here, Deflate keeps 70 % of it and PackBits all. Last, a gigabyte file of
 // zeros, which no reader takes, with the time it takes to be refused.
 //
 //   picture_read_memory [--side N] [--dir FOLDER] [--only NAME]
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
     const std::vector<Kind> kinds = {
         {"tiff, one strip", "one-strip.tif", true,
          [](const Picture& p, const QString& f) { return oneStripTiff(p, f, COMPRESSION_NONE); }},
-        {"tiff, 1 strip zip", "one-strip-deflate.tif", true,
+        {"tiff, 1 strip zip", "one-strip-deflate.tif", false,
          [](const Picture& p, const QString& f) { return oneStripTiff(p, f, COMPRESSION_ADOBE_DEFLATE); }},
         {"tiff, 1 strip pack", "one-strip-packbits.tif", false,
          [](const Picture& p, const QString& f) { return oneStripTiff(p, f, COMPRESSION_PACKBITS); }},
