@@ -53,7 +53,9 @@ std::optional<ImageFormat> writeFormatForPath(const QString& path);
 // file's magic number decides).
 ReadResult decodeImage(const uint8_t* data, size_t size, ImageFormat format,
                        const ImageSettings& settings = imageSettings(), const ReadLimits& limits = {});
-// Reads an image file; the error text names the file.
+// Reads an image file; the error text names the file. The kind of picture is
+// told from the first bytes (or the extension), and the reader reads the file
+// as it decodes, straight into the picture, never the whole file at once.
 ReadResult readImageFile(const QString& path, const ImageSettings& settings = imageSettings(),
                          const ReadLimits& limits = {});
 

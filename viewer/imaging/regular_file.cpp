@@ -1,7 +1,9 @@
 #include "regular_file.h"
 
-#include <cerrno>
+#include <QRandomGenerator>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -134,9 +136,8 @@ bool replaceRegularFile(const QString& path, const char* bytes, size_t size, QSt
     int fd = -1;
     QByteArray temporary;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = folder + '.' + base.left(200) + '.' +
-                    QByteArray::number(qulonglong(::getpid())) + '-' +
-                    QByteArray::number(qulonglong(std::rand()) ^ (qulonglong(attempt) << 32), 36) + ".part";
+        temporary = folder + '.' + base.left(200) + '.' + QByteArray::number(qulonglong(::getpid())) + '-' +
+                    QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
             error = systemError(errno);

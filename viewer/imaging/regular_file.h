@@ -1,7 +1,8 @@
-// Opening a file that a user named, for reading: only a regular file is
-// opened. A FIFO, a device or a folder is refused at once, without waiting on
-// it (a FIFO without a writer would block an ordinary open for ever, and a
-// device such as /dev/zero never ends).
+// Files that a user named. Reading opens only a regular file: a FIFO, a
+// device or a folder is refused at once, without waiting on it (a FIFO
+// without a writer would block an ordinary open for ever, and a device such
+// as /dev/zero never ends). Saving replaces only a regular file, and only
+// once the new contents are whole.
 #pragma once
 
 #include <cstddef>
