@@ -8,20 +8,27 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "child_run.h"
+#include "file_watch.h"
 #include "parameter_file.h"
 #include "scripted_platform.h"
 
 namespace volmar::viewer {
 namespace {
 
+using volmar::testing::mountSmallFilesystem;
+using volmar::testing::OpenWatch;
 using volmar::testing::runInChild;
 
 // Well beyond what reading a parameter file needs, far below what keeping a
@@ -85,6 +92,10 @@ TEST_F(ParameterFileBounds, OnlyARegularFileIsOpened) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.lmr")));
     for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("folder.lmr"))}) {
         SCOPED_TRACE(path.toStdString());
+        // Not even opened (the device is left unwatched: others may open it).
+        const bool ours = path.startsWith(dir.path());
+        OpenWatch watch(path.toStdString());
+        ASSERT_TRUE(!ours || watch.watching());
         const auto run = runInChild([&] {
             FractalParams rec{};
             rec.Maxit = 77;
@@ -98,6 +109,9 @@ TEST_F(ParameterFileBounds, OnlyARegularFileIsOpened) {
                            "Cannot open the parameter file " + path.toStdString() + ": not a regular file"),
                   run.text);
         EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
+        if (ours) {
+            EXPECT_FALSE(watch.opened()) << "the file was opened";
+        }
     }
 }
 
@@ -182,8 +196,11 @@ TEST_F(ParameterFileBounds, OnlyARegularFileIsWritten) {
     // name: a FIFO or a folder of that name is refused, never waited on.
     ASSERT_EQ(0, ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("waiting.lmr"))).constData(), 0600));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.lmr")));
-    for (const char* image : {"waiting.png", "folder.png"}) {
+    ASSERT_EQ(0, ::symlink("waiting.lmr", QFile::encodeName(dir.filePath(QStringLiteral("to-fifo.lmr"))).constData()));
+    for (const char* image : {"waiting.png", "folder.png", "to-fifo.png"}) {
         SCOPED_TRACE(image);
+        OpenWatch watch(dir.filePath(QStringLiteral("waiting.lmr")).toStdString());
+        ASSERT_TRUE(watch.watching());
         const auto run = runInChild([&] {
             ScriptedPlatform::install();
             QDir::setCurrent(dir.path());
@@ -197,6 +214,76 @@ TEST_F(ParameterFileBounds, OnlyARegularFileIsWritten) {
         const std::string name = std::string(image).substr(0, std::strlen(image) - 3) + "lmr";
         EXPECT_EQ(std::to_string(int(ParameterSave::Failed)) + "\nCannot write the parameter file " + name +
                       ": not a regular file",
+                  run.text);
+        EXPECT_FALSE(watch.opened()) << "the FIFO was opened";
+        struct stat st {};
+        ASSERT_EQ(0, ::lstat(QFile::encodeName(dir.filePath(QStringLiteral("waiting.lmr"))).constData(), &st));
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        ASSERT_EQ(0, ::lstat(QFile::encodeName(dir.filePath(QStringLiteral("to-fifo.lmr"))).constData(), &st));
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(3, QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size());
+    }
+}
+
+// A parameter file that cannot be written whole leaves the one that was there
+// as it was, and nothing beside it: on a full disk (a small file system of its
+// own, where mounting one is allowed) and where every write beyond a few
+// bytes fails (a file size limit: the same failure, without mounting).
+TEST_F(ParameterFileBounds, AFailedWriteLeavesTheOldFileWhole) {
+    ASSERT_TRUE(dir.isValid());
+    FractalParams rec{};
+    rec.formulaFile = "/opt/volmaris/formula01.fll";
+    rec.renderFile = "/opt/volmaris/render02.rll";
+    rec.Maxit = 150;
+    const std::string old = joined(validLines());
+    const struct {
+        const char* name;
+        bool fullDisk;
+        std::string reason;
+    } cases[] = {
+        {"full disk", true, std::strerror(ENOSPC)},
+        {"file size limit", false, std::strerror(EFBIG)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromLatin1(c.fullDisk ? "full" : "limited"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const auto run = runInChild([&]() -> std::string {
+            ScriptedPlatform::install();
+            if (c.fullDisk && !mountSmallFilesystem(folder.toStdString(), "16k")) return "unmounted";
+            QDir::setCurrent(folder);
+            {
+                QFile f(QStringLiteral("spiral.lmr"));
+                if (!f.open(QIODevice::WriteOnly) || f.write(old.data(), qint64(old.size())) != qint64(old.size()))
+                    return "no old file";
+            }
+            if (c.fullDisk) {
+                // Every block taken.
+                QFile filler(QStringLiteral("filler"));
+                if (!filler.open(QIODevice::WriteOnly)) return "no filler";
+                const QByteArray block(1024, 'f');
+                while (filler.write(block) == block.size() && filler.flush()) {
+                }
+            } else {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{64, 64};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "no limit";
+            }
+            const QStringList before = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            std::string out = std::to_string(int(saveParameterFile(QStringLiteral("spiral.bmp"), rec, QLocale::c())));
+            for (const ShownMessage& m : ScriptedPlatform::messages) out += "\n" + m.text;
+            QFile f(QStringLiteral("spiral.lmr"));
+            if (!f.open(QIODevice::ReadOnly) || f.readAll().toStdString() != old) out += "\nthe old file changed";
+            if (QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) != before)
+                out += "\nsomething was left";
+            return out;
+        });
+        ASSERT_TRUE(run.finished);
+        if (run.text == "unmounted") {
+            std::cout << "[          ] " << c.name << ": no right to mount a small file system here, not run\n";
+            continue;
+        }
+        EXPECT_EQ(std::to_string(int(ParameterSave::Failed)) + "\nCannot write the parameter file spiral.lmr: " + c.reason,
                   run.text);
     }
 }

@@ -5,24 +5,36 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStringList>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <tiffio.h>
 
+#include <cerrno>
+#include <cstring>
+#include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_run.h"
+#include "file_watch.h"
 #include "image_io.h"
 #include "sample_files.h"
 
 namespace volmar::imaging {
 namespace {
 
+using volmar::testing::mountSmallFilesystem;
+using volmar::testing::OpenWatch;
 using volmar::testing::runInChild;
 namespace s = samples;
 
@@ -141,6 +153,11 @@ TEST(PictureFileBounds, OnlyARegularFileIsRead) {
                              dir.filePath(QStringLiteral("folder.bmp"))};
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
+        // Not even opened: a watch on the FIFO and the folder sees no open
+        // (the devices are left unwatched, others may open them meanwhile).
+        const bool ours = path.startsWith(dir.path());
+        OpenWatch watch(path.toStdString());
+        ASSERT_TRUE(!ours || watch.watching());
         const auto run = runInChild([&] {
             const ReadResult r = readImageFile(path);
             return r.ok() ? std::string("read") : r.error.toStdString();
@@ -149,6 +166,9 @@ TEST(PictureFileBounds, OnlyARegularFileIsRead) {
         if (!run.finished) continue;
         EXPECT_EQ("Cannot read the image file \"" + path.toStdString() + "\": not a regular file", run.text);
         EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
+        if (ours) {
+            EXPECT_FALSE(watch.opened()) << "the file was opened";
+        }
     }
 }
 
@@ -246,6 +266,212 @@ TEST(PictureFileBounds, PicturesThatCompressWellStillRead) {
         const ReadResult r = decode(c.data, c.format);
         ASSERT_TRUE(r.ok()) << r.error.toStdString() << " (" << c.data.size() << " bytes)";
         EXPECT_TRUE(r.picture.samePixels(*c.picture));
+    }
+}
+
+// The names in a folder, sorted, hidden ones included.
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// What lies at a path, without following a link: "fifo", "link", "folder",
+// "file", "socket", "device", "nothing".
+std::string kindAt(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return "nothing";
+    if (S_ISFIFO(st.st_mode)) return "fifo";
+    if (S_ISLNK(st.st_mode)) return "link";
+    if (S_ISDIR(st.st_mode)) return "folder";
+    if (S_ISREG(st.st_mode)) return "file";
+    if (S_ISSOCK(st.st_mode)) return "socket";
+    return "device";
+}
+
+// Saving onto a FIFO, a device, a socket, a folder or a link to one of them is
+// refused before anything is opened or made: the special file stays what it
+// was, and nothing is left beside it.
+TEST(PictureFileBounds, OnlyARegularFileIsReplacedBySaving) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("waiting.png")));
+    ASSERT_EQ(0, ::mkfifo(fifo.constData(), 0600));
+    ASSERT_EQ(0, ::symlink(fifo.constData(), QFile::encodeName(dir.filePath(QStringLiteral("to-fifo.png"))).constData()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+    ASSERT_EQ(0, ::symlink("folder.png", QFile::encodeName(dir.filePath(QStringLiteral("to-folder.png"))).constData()));
+    ASSERT_EQ(0, ::symlink("missing.png", QFile::encodeName(dir.filePath(QStringLiteral("to-nothing.png"))).constData()));
+    // A device of its own (the null device's numbers), where the right to make one is had.
+    const bool device =
+        ::mknod(QFile::encodeName(dir.filePath(QStringLiteral("device.png"))).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    if (device) {
+        ASSERT_EQ(0, ::symlink("device.png", QFile::encodeName(dir.filePath(QStringLiteral("to-device.png"))).constData()));
+    }
+    // A socket, left bound while the test runs.
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray sockPath = QFile::encodeName(dir.filePath(QStringLiteral("socket.png")));
+    ASSERT_LT(size_t(sockPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, sockPath.constData(), size_t(sockPath.size()));
+    ASSERT_EQ(0, ::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    const QStringList before = namesIn(dir.path());
+    const Picture picture = s::colourPicture(40, 30);
+    const struct {
+        const char* name;
+        const char* kind;
+        const char* watched;  // the special file behind the name
+        const char* watchedKind;
+    } cases[] = {
+        {"waiting.png", "fifo", "waiting.png", "fifo"},       {"to-fifo.png", "link", "waiting.png", "fifo"},
+        {"folder.png", "folder", "folder.png", "folder"},     {"to-folder.png", "link", "folder.png", "folder"},
+        {"to-nothing.png", "link", nullptr, nullptr},         {"device.png", "device", "device.png", "device"},
+        {"to-device.png", "link", "device.png", "device"},   {"socket.png", "socket", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!device && std::string(c.name).find("device") != std::string::npos) continue;
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        OpenWatch watch(dir.filePath(QString::fromLatin1(c.watched ? c.watched : c.name)).toStdString());
+        const auto run = runInChild([&] { return writeImageFile(picture, path).toStdString(); });
+        ASSERT_TRUE(run.finished) << "the save did not end";
+        EXPECT_EQ("Cannot write the image file \"" + path.toStdString() + "\": not a regular file", run.text);
+        EXPECT_EQ(c.kind, kindAt(path));
+        if (c.watched) {
+            EXPECT_EQ(c.watchedKind, kindAt(dir.filePath(QString::fromLatin1(c.watched))));
+            EXPECT_FALSE(watch.opened()) << "the special file was opened";
+        }
+        EXPECT_EQ(before, namesIn(dir.path()));
+    }
+    ::close(sock);
+}
+
+// A link to a regular file stays a link; the file it leads to takes the picture.
+TEST(PictureFileBounds, SavingThroughALinkReplacesTheFileItLeadsTo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    const QString file = dir.filePath(QStringLiteral("real/picture.png"));
+    const QString link = dir.filePath(QStringLiteral("link.png"));
+    ASSERT_EQ(QString(), writeImageFile(s::colourPicture(8, 8), file));
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_EQ(0, ::symlink("real/picture.png", QFile::encodeName(link).constData()));
+    const Picture picture = s::colourPicture(40, 30);
+    ASSERT_EQ(QString(), writeImageFile(picture, link));
+    EXPECT_EQ("link", kindAt(link));
+    EXPECT_EQ("file", kindAt(file));
+    EXPECT_TRUE(readImageFile(file).picture.samePixels(picture));
+    EXPECT_EQ(QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+              QFile::permissions(file) & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther));
+    EXPECT_EQ(QStringList({QStringLiteral("link.png"), QStringLiteral("real")}), namesIn(dir.path()));
+    EXPECT_EQ(QStringList({QStringLiteral("picture.png")}), namesIn(dir.filePath(QStringLiteral("real"))));
+}
+
+// A save that fails says why, in the system's words, and leaves the file that
+// was there and nothing else.
+TEST(PictureFileBounds, AFailedSaveSaysWhyAndLeavesTheOldFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Picture large = s::colourPicture(200, 200);  // 120 KB as BMP
+    const Picture small = s::colourPicture(4, 4);
+    const struct {
+        const char* name;
+        const char* size;  // of the small file system, empty for none
+        bool readOnly;
+        const char* target;
+        std::string reason;
+    } cases[] = {
+        {"full disk", "64k", false, "full/old.bmp", std::strerror(ENOSPC)},
+        {"read-only folder", "64k", true, "full/old.bmp", std::strerror(EROFS)},
+        {"missing folder", "", false, "missing/new.bmp", std::strerror(ENOENT)},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("full")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.target));
+        const auto run = runInChild([&]() -> std::string {
+            const QString folder = QFileInfo(path).absolutePath();
+            QByteArray old;
+            if (c.size[0]) {
+                if (!mountSmallFilesystem(folder.toStdString(), c.size)) return "unmounted";
+                if (!writeImageFile(small, path).isEmpty()) return "no old file";
+                QFile f(path);
+                if (!f.open(QIODevice::ReadOnly)) return "old file unread";
+                old = f.readAll();
+                f.close();
+                if (c.readOnly && ::mount(nullptr, QFile::encodeName(folder).constData(), nullptr,
+                                          MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                    return "not remounted";
+            }
+            const QStringList before = namesIn(folder);
+            std::string out = writeImageFile(large, path).toStdString();
+            if (c.size[0]) {
+                QFile f(path);
+                if (!f.open(QIODevice::ReadOnly) || f.readAll() != old) out += "\nthe old file changed";
+                if (namesIn(folder) != before) out += "\nsomething was left";
+            }
+            return out;
+        });
+        ASSERT_TRUE(run.finished);
+        if (run.text == "unmounted") {
+            std::cout << "[          ] " << c.name << ": no right to mount a small file system here, not run\n";
+            continue;
+        }
+        EXPECT_EQ("Cannot write the image file \"" + path.toStdString() + "\": " + c.reason, run.text);
+    }
+}
+
+// A JPEG of a small scan whose header claims 16384 by 16384 pixels, padded
+// with `padding` bytes of comment (or application) segments: the padding
+// holds no picture and does not make the claim believable.
+QByteArray paddedJpeg(int padding, uint8_t marker) {
+    QByteArray jpg = jpegClaiming(16384);
+    QByteArray segments;
+    while (segments.size() < padding) {
+        const int length = std::min<int>(65533, padding - int(segments.size()));
+        segments += QByteArray(1, '\xff') + QByteArray(1, char(marker)) + QByteArray(1, char((length + 2) >> 8)) +
+                    QByteArray(1, char((length + 2) & 255)) + QByteArray(length, 'x');
+    }
+    return jpg.left(2) + segments + jpg.mid(2);
+}
+
+// Files that no reader can make a picture of are refused from their first
+// bytes, whatever their size: a gigabyte of zeros under every name, and a
+// small JPEG whose padding might pass for the data of its claimed size.
+TEST(PictureFileBounds, AFileThatHoldsNoPictureIsRefusedWithoutReadingItAll) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList paths;
+    for (const char* name : {"zeros", "zeros.png", "zeros.jpg", "zeros.tif", "zeros.bmp", "zeros.tga", "zeros.pcx",
+                             "zeros.ppm"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(0, ::ftruncate(f.handle(), off_t(1) << 30));  // sparse: it takes no room
+        paths << path;
+    }
+    for (const auto& [name, marker] : {std::pair{"comment.jpg", 0xFE}, std::pair{"application.jpg", 0xE1}}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(paddedJpeg(600 * 1024, uint8_t(marker)));
+        paths << path;
+    }
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const auto run = runInChild([&] {
+            const ReadResult r = readImageFile(path);
+            return r.ok() ? std::string("read") : r.error.toStdString();
+        });
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.text.find("Cannot read the image file \"" + path.toStdString() + "\": ")) << run.text;
+        if (path.endsWith(QStringLiteral("zeros"))) {
+            EXPECT_NE(std::string::npos, run.text.find("the file is not a picture of a known kind"));
+        }
+        if (path.endsWith(QStringLiteral("application.jpg")) || path.endsWith(QStringLiteral("comment.jpg"))) {
+            EXPECT_NE(std::string::npos, run.text.find("the file is truncated or corrupt"));
+        }
+        EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
     }
 }
 

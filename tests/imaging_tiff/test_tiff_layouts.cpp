@@ -57,6 +57,9 @@ struct Layout {
     bool separate = false;  // one plane a sample
     int tileWidth = 0, tileHeight = 0;  // 0: strips of 8 rows
     int compression = COMPRESSION_NONE;
+    bool oneStrip = false;  // one strip of all rows instead of strips of 8
+    int photometric = PHOTOMETRIC_RGB;  // or MINISBLACK, MINISWHITE: the red samples as greys
+    bool grey() const { return photometric != PHOTOMETRIC_RGB; }
 };
 
 QByteArray readBack(const QString& path) {
@@ -70,20 +73,21 @@ QByteArray tiffOf(const Rgba& s, const Layout& l) {
     const QString path = dir.filePath(QStringLiteral("layout.tif"));
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!t) return {};
-    const int spp = l.alpha ? 4 : 3;
+    const int spp = (l.grey() ? 1 : 3) + (l.alpha ? 1 : 0);
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(s.width));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(s.height));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(l.bits));
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(spp));
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(l.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(l.photometric));
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(l.compression));
     if (l.alpha) {
         const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind);
     }
     const bool tiled = l.tileWidth > 0;
-    const int blockWidth = tiled ? l.tileWidth : s.width, blockHeight = tiled ? l.tileHeight : 8;
+    const int blockWidth = tiled ? l.tileWidth : s.width,
+              blockHeight = tiled ? l.tileHeight : l.oneStrip ? s.height : 8;
     if (tiled) {
         TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(l.tileWidth));
         TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(l.tileHeight));
@@ -102,7 +106,8 @@ QByteArray tiffOf(const Rgba& s, const Layout& l) {
                 for (int y = 0; y < blockHeight && top + y < s.height; ++y, ++rows)
                     for (int x = 0; x < blockWidth && left + x < s.width; ++x)
                         for (int k = 0; k < perPixel; ++k) {
-                            const int v = s.at(left + x, top + y)[l.separate ? plane : k];
+                            const int sample = l.separate ? plane : k;
+                            const int v = s.at(left + x, top + y)[l.grey() && sample > 0 ? 3 : sample];
                             uint8_t* p = block.data() + ((size_t(y) * blockWidth + x) * perPixel + k) * bytes;
                             if (bytes == 1) {
                                 *p = uint8_t(v);
@@ -160,6 +165,9 @@ std::string nameOf(const Layout& l) {
     if (l.tileWidth) n += ", tiles " + std::to_string(l.tileWidth) + "x" + std::to_string(l.tileHeight);
     if (l.separate) n += ", planes";
     if (l.compression != COMPRESSION_NONE) n += ", compression " + std::to_string(l.compression);
+    if (l.alpha) n += ", alpha";
+    if (l.grey()) n += l.photometric == PHOTOMETRIC_MINISWHITE ? ", white is zero" : ", grey";
+    if (l.oneStrip) n += ", one strip";
     return n;
 }
 
@@ -209,6 +217,32 @@ TEST(TiffLayouts, UnassociatedAlphaReadsAsItsPngSource) {
                 ASSERT_FALSE(file.isEmpty());
                 EXPECT_TRUE(read(file, ImageFormat::Tiff).samePixels(fromPng));
             }
+}
+
+// A picture of one compressed strip is read a row at a time: it reads as its
+// copy in strips of 8 rows, which goes through libtiff's RGBA interface.
+TEST(TiffLayouts, OneCompressedStripReadsLikeItsStrips) {
+    const Rgba src = source(40, 30);
+    for (int photometric : {PHOTOMETRIC_RGB, PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE})
+        for (bool alpha : {false, true}) {
+            Layout strips;
+            strips.photometric = photometric;
+            strips.alpha = alpha;
+            const Picture stripCopy = read(tiffOf(src, strips), ImageFormat::Tiff);
+            ASSERT_FALSE(stripCopy.isEmpty());
+            if (!strips.grey()) {
+                ASSERT_TRUE(stripCopy.samePixels(pictureOf(src)));
+            }
+            for (int compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS, COMPRESSION_LZW}) {
+                Layout l = strips;
+                l.oneStrip = true;
+                l.compression = compression;
+                SCOPED_TRACE(nameOf(l));
+                const QByteArray file = tiffOf(src, l);
+                ASSERT_FALSE(file.isEmpty());
+                EXPECT_TRUE(read(file, ImageFormat::Tiff).samePixels(stripCopy));
+            }
+        }
 }
 
 }  // namespace

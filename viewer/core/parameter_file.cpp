@@ -265,18 +265,14 @@ ParameterSave saveParameterFile(const QString& imagePath, const FractalParams& r
     if (!rec.formulaFile) return ParameterSave::NoFormulaFile;
     const QString name = parameterFileName(imagePath);
     const std::string bytes = parameterFileText(rec, locale);
-    QFile file;
+    // Written beside the old file and put in its place only when whole: a
+    // full disk or any other failure leaves the old file as it was.
     QString why;
-    const bool opened = imaging::createRegularFile(name, file, why);
-    if (!opened ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.flush()) {
-        if (opened) why = file.errorString();
+    if (!imaging::replaceRegularFile(name, bytes.data(), bytes.size(), why)) {
         platform::messageBox("Cannot write the parameter file " + name.toStdString() + ": " + why.toStdString(),
                              caption());
         return ParameterSave::Failed;
     }
-    file.close();
     return ParameterSave::Written;
 }
 

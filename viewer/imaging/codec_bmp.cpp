@@ -31,19 +31,19 @@ struct Channel {
 
 enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
-void decodeRle(const uint8_t* p, const uint8_t* end, bool rle4, bool topDown, Picture& pic) {
+void decodeRle(ByteReader& in, bool rle4, bool topDown, Picture& pic) {
     const int64_t w = pic.width(), h = pic.height();
     int64_t x = 0, r = 0;
     auto put = [&](int64_t px, int index) {
         if (px < w && r < h) pic.row8(int(topDown ? r : h - 1 - r))[px] = uchar(index);
     };
     for (;;) {
-        if (end - p < 2) {
+        if (in.remaining() < 2) {
             if (r >= h) return;
             truncated();
         }
-        const int a = p[0], b = p[1];
-        p += 2;
+        const uint8_t* pair = in.take(2);
+        const int a = pair[0], b = pair[1];
         if (a > 0) {
             for (int i = 0; i < a && x + i < w; ++i) put(x + i, rle4 ? ((i & 1) ? (b & 15) : (b >> 4)) : b);
             x += a;
@@ -53,28 +53,28 @@ void decodeRle(const uint8_t* p, const uint8_t* end, bool rle4, bool topDown, Pi
         } else if (b == 1) {
             return;
         } else if (b == 2) {
-            if (end - p < 2) truncated();
-            x += p[0];
-            r += p[1];
-            p += 2;
+            const uint8_t* step = in.take(2);
+            x += step[0];
+            r += step[1];
         } else {
             const int64_t bytes = rle4 ? (b + 1) / 2 : b;
             const int64_t padded = (bytes + 1) & ~int64_t(1);
-            if (end - p < padded) truncated();
+            const uint8_t* p = in.take(size_t(padded));
             for (int i = 0; i < b && x + i < w; ++i) put(x + i, rle4 ? ((i & 1) ? (p[i / 2] & 15) : (p[i / 2] >> 4)) : p[i]);
             x += b;
-            p += padded;
         }
     }
 }
 
 }  // namespace
 
-Picture readBmp(const uint8_t* data, size_t size, const ReadLimits& limits) {
-    ByteReader in(data, size);
+Picture readBmp(const Source& source, const ReadLimits& limits) {
+    ByteReader in(source);
+    const uint64_t size = in.size();
     int64_t offBits = -1;
     size_t headerAt = 0;
-    if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
+    uint8_t magic[2] = {};
+    if (source.readAt(0, magic, 2) == 2 && magic[0] == 'B' && magic[1] == 'M') {
         in.skip(10);
         offBits = in.u32le();
         headerAt = 14;
@@ -83,7 +83,8 @@ Picture readBmp(const uint8_t* data, size_t size, const ReadLimits& limits) {
     const uint32_t hs = in.u32le();
     if (hs != 12 && hs != 16 && hs != 40 && hs != 52 && hs != 56 && hs != 64 && hs != 108 && hs != 124)
         fail(QStringLiteral("the file is not a BMP picture"));
-    const uint8_t* h = in.take(hs - 4);
+    uint8_t h[124];
+    std::memcpy(h, in.take(hs - 4), hs - 4);
 
     int64_t width, height;
     int bpp;
@@ -135,11 +136,11 @@ Picture readBmp(const uint8_t* data, size_t size, const ReadLimits& limits) {
         in.skip(size_t(colours) * 4);  // a packed DIB may carry a colour table for display
     }
 
-    size_t offset = in.pos();
+    uint64_t offset = in.pos();
     if (offBits > 0) {
         if (offBits < int64_t(headerAt + hs)) fail(QStringLiteral("the BMP pixel data offset is wrong"));
         if (uint64_t(offBits) > size) truncated();
-        offset = size_t(offBits);
+        offset = uint64_t(offBits);
     }
 
     const bool rle = compression == kRle8 || compression == kRle4;
@@ -150,7 +151,8 @@ Picture readBmp(const uint8_t* data, size_t size, const ReadLimits& limits) {
         checkFileHolds(stride * uint64_t(height), size - offset, ratio::kPlain);
     Picture pic = bpp <= 8 ? newPicture(int(width), int(height), palette) : newPicture(int(width), int(height), PictureDepth::Bits24);
     if (rle) {
-        decodeRle(data + offset, data + size, compression == kRle4, topDown, pic);
+        in.seek(offset);
+        decodeRle(in, compression == kRle4, topDown, pic);
         return pic;
     }
     if (compression == kRgb && bpp == 16) {
@@ -164,7 +166,8 @@ Picture readBmp(const uint8_t* data, size_t size, const ReadLimits& limits) {
     }
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
     for (int64_t r = 0; r < height; ++r) {
-        const uint8_t* src = data + offset + size_t(r) * stride;
+        in.seek(offset + uint64_t(r) * stride);
+        const uint8_t* src = in.take(size_t(stride));
         const int y = int(topDown ? r : height - 1 - r);
         if (bpp <= 8) {
             uchar* dst = pic.row8(y);

@@ -4,6 +4,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include <jerror.h>
@@ -33,7 +35,9 @@ void errorExit(j_common_ptr cinfo) {
 void emitMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;  // trace messages
     auto* e = reinterpret_cast<JpegError*>(cinfo->err);
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF) e->truncated = true;
+    // The data ended early: at the end of the file, or at a marker in the
+    // middle of a scan (a file cut and closed with an end marker).
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER) e->truncated = true;
     ++cinfo->err->num_warnings;
 }
 
@@ -73,12 +77,60 @@ void checkScans(j_common_ptr cinfo) {
 
 enum class Outcome { Done, LibraryError, TooLarge, Truncated, NoMemory };
 
+// Hands libjpeg a file's bytes a block at a time.
+struct FileInput {
+    jpeg_source_mgr mgr;
+    const Source* source = nullptr;
+    uint64_t pos = 0;
+    std::vector<JOCTET> block;
+};
+
+void initInput(j_decompress_ptr) {}
+void termInput(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr cinfo) {
+    auto* in = reinterpret_cast<FileInput*>(cinfo->src);
+    size_t got = 0;
+    try {
+        got = in->source->readAt(in->pos, in->block.data(), in->block.size());
+    } catch (const CodecError&) {
+        got = 0;
+    }
+    if (got == 0) {
+        // The end of the data: an end marker is made up, and the reader is
+        // told (as libjpeg's own sources do).
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        static const JOCTET end[2] = {0xFF, JPEG_EOI};
+        in->mgr.next_input_byte = end;
+        in->mgr.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    in->pos += got;
+    in->mgr.next_input_byte = in->block.data();
+    in->mgr.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    auto* in = reinterpret_cast<FileInput*>(cinfo->src);
+    const size_t n = size_t(count);
+    if (n <= in->mgr.bytes_in_buffer) {
+        in->mgr.next_input_byte += n;
+        in->mgr.bytes_in_buffer -= n;
+        return;
+    }
+    in->pos += n - in->mgr.bytes_in_buffer;
+    in->mgr.bytes_in_buffer = 0;
+}
+
 struct JpegRead {
     jpeg_decompress_struct cinfo;
     JpegError error;
     ScanLimit scans;
-    const uint8_t* data = nullptr;
-    size_t size = 0;
+    FileInput input;
+    const Source* source = nullptr;
+    uint64_t scanBytes = 0;  // entropy-coded data of all scans
     int dct = 0;
     const ReadLimits* limits = nullptr;
     Picture picture;
@@ -130,21 +182,34 @@ Outcome runRead(JpegRead& r) {
     r.scans.mgr.progress_monitor = checkScans;
     r.scans.error = &r.error;
     r.cinfo.progress = &r.scans.mgr;
-    jpeg_mem_src(&r.cinfo, r.data, static_cast<unsigned long>(r.size));
+    if (r.source->memory()) {
+        jpeg_mem_src(&r.cinfo, r.source->memory(), static_cast<unsigned long>(r.source->size()));
+    } else {
+        r.input.mgr.init_source = initInput;
+        r.input.mgr.fill_input_buffer = fillInput;
+        r.input.mgr.skip_input_data = skipInput;
+        r.input.mgr.resync_to_restart = jpeg_resync_to_restart;
+        r.input.mgr.term_source = termInput;
+        r.input.mgr.next_input_byte = nullptr;
+        r.input.mgr.bytes_in_buffer = 0;
+        r.cinfo.src = &r.input.mgr;
+    }
     jpeg_read_header(&r.cinfo, TRUE);
     const int64_t w = r.cinfo.image_width, h = r.cinfo.image_height;
     if (w <= 0 || h <= 0 || w > r.limits->maxSide || h > r.limits->maxSide || w * h > r.limits->maxPixels) {
         jpeg_destroy_decompress(&r.cinfo);
         return Outcome::TooLarge;
     }
-    // Huffman coding spends at least one bit on every MCU: fewer bytes than
-    // that cannot hold the picture, so nothing is allocated for it.
+    // Huffman coding spends at least one bit on every MCU (a progressive
+    // file, in the scan of its DC values): fewer bytes of coded scan data
+    // than that cannot hold the picture, so nothing is allocated for it.
+    // Comments and application data hold no pixels and do not count.
     // (Arithmetic coding has no such floor: a few dozen bytes can hold the
-    // largest picture allowed.)
+    // largest picture allowed; the picture limits alone bound it.)
     if (!r.cinfo.arith_code) {
         const uint64_t mcuWidth = uint64_t(r.cinfo.max_h_samp_factor) * DCTSIZE;
         const uint64_t mcus = (uint64_t(w) + mcuWidth - 1) / mcuWidth * uint64_t(r.cinfo.total_iMCU_rows);
-        if (!fileCanHold(mcus, r.size, ratio::kJpegMcus)) {
+        if (!fileCanHold(mcus, r.scanBytes, ratio::kJpegMcus)) {
             jpeg_destroy_decompress(&r.cinfo);
             return Outcome::Truncated;
         }
@@ -217,12 +282,76 @@ bool runWrite(JpegWrite& w) {
     return true;
 }
 
+// The bytes of entropy-coded data in all scans of the file: the data after
+// each start-of-scan segment up to the next marker that is not a restart
+// marker (stuffed zero bytes included). The other segments are stepped over
+// by their lengths. Where the structure breaks down the count ends; libjpeg
+// then says what is wrong.
+uint64_t scanDataBytes(const Source& source) {
+    ByteReader in(source);
+    uint64_t total = 0;
+    try {
+        if (in.remaining() < 2 || in.u8() != 0xFF || in.u8() != 0xD8) return 0;
+        for (;;) {
+            // The next marker: fill bytes before it are stepped over.
+            uint8_t m = in.u8();
+            while (m != 0xFF) m = in.u8();
+            while (m == 0xFF) m = in.u8();
+            if (m == 0xD9) break;  // end of image
+            if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;  // no segment
+            const uint8_t* l = in.take(2);
+            const unsigned length = unsigned(l[0] << 8 | l[1]);
+            if (length < 2) break;
+            in.skip(length - 2u);
+            if (m != 0xDA) continue;
+            // Coded data up to a marker other than a restart marker.
+            for (;;) {
+                if (in.atEnd()) return total;
+                const size_t n = size_t(std::min<uint64_t>(in.remaining(), uint64_t(1) << 16));
+                const uint64_t at = in.pos();
+                const uint8_t* p = in.take(n);
+                size_t i = 0;
+                bool ended = false;
+                while (i < n) {
+                    const void* ff = std::memchr(p + i, 0xFF, n - i);
+                    if (!ff) {
+                        i = n;
+                        break;
+                    }
+                    i = size_t(static_cast<const uint8_t*>(ff) - p);
+                    if (i + 1 >= n) {
+                        if (in.atEnd()) i = n;  // the file ends on it
+                        break;                  // else it is looked at again with what follows
+                    }
+                    const uint8_t next = p[i + 1];
+                    if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                        i += 2;
+                        continue;
+                    }
+                    ended = true;
+                    break;
+                }
+                total += i;
+                in.seek(at + i);
+                if (ended) break;
+            }
+        }
+    } catch (const CodecError&) {
+        // the file ends: what was counted stands
+    }
+    return total;
+}
+
 }  // namespace
 
-Picture readJpeg(const uint8_t* data, size_t size, const ImageSettings& settings, const ReadLimits& limits) {
+Picture readJpeg(const Source& source, const ImageSettings& settings, const ReadLimits& limits) {
     JpegRead r;
-    r.data = data;
-    r.size = size;
+    r.source = &source;
+    r.scanBytes = scanDataBytes(source);
+    if (!source.memory()) {
+        r.input.source = &source;
+        r.input.block.resize(size_t(1) << 16);
+    }
     r.dct = settings.JPEGReadDCTMethod;
     r.limits = &limits;
     switch (runRead(r)) {

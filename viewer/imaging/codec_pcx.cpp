@@ -1,16 +1,19 @@
 // PCX files (read only): 1 bit in 1 to 4 planes, 2, 4 or 8 bits in one plane,
 // 8 bits in 3 or 4 planes; run-length encoded or plain.
+#include <cstring>
 #include <vector>
 
 #include "codecs.h"
 
 namespace volmar::imaging::codec {
 
-Picture readPcx(const uint8_t* data, size_t size, const ReadLimits& limits) {
-    ByteReader in(data, size);
-    const uint8_t* h = in.take(128);
+Picture readPcx(const Source& source, const ReadLimits& limits) {
+    ByteReader in(source);
+    const uint64_t size = in.size();
+    uint8_t h[128];
+    std::memcpy(h, in.take(128), 128);
     auto get16 = [&](int at) { return int(h[at] | (h[at + 1] << 8)); };
-    const int manufacturer = h[0], encoding = h[2], bits = h[3];
+    const int manufacturer = h[0], version = h[1], encoding = h[2], bits = h[3];
     const int xmin = get16(4), ymin = get16(6), xmax = get16(8), ymax = get16(10);
     const int planes = h[65], bytesPerLine = get16(66);
     if (manufacturer != 10 || encoding > 1) fail(QStringLiteral("the file is not a PCX picture"));
@@ -25,12 +28,21 @@ Picture readPcx(const uint8_t* data, size_t size, const ReadLimits& limits) {
 
     const bool trueColour = bits == 8 && planes >= 3;
     QList<QRgb> palette;
+    uint64_t dataEnd = size;  // the pixel data ends before a closing palette
     if (!trueColour) {
         const int entries = 1 << (bits * planes);
         if (bits == 8) {
-            if (size >= 128 + 769 && data[size - 769] == 12) {
-                const uint8_t* p = data + size - 768;
+            // From version 5 on, 256 colours come as a palette that closes the
+            // file: a file without it has been cut. Older versions have none
+            // and read as greys.
+            uint8_t tail[769];
+            const bool closed = size >= 128 + 769 && source.readAt(size - 769, tail, 769) == 769 && tail[0] == 12;
+            if (closed) {
+                const uint8_t* p = tail + 1;
                 for (int i = 0; i < 256; ++i) palette.append(qRgb(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
+                dataEnd = size - 769;
+            } else if (version >= 5) {
+                cannotHold();
             } else {
                 palette = grayPalette();
             }
@@ -44,34 +56,34 @@ Picture readPcx(const uint8_t* data, size_t size, const ReadLimits& limits) {
                              : newPicture(int(width), int(height), palette);
 
     std::vector<uint8_t> line(lineBytes);
-    const uint8_t* p = data + 128;
-    const uint8_t* end = data + size;
+    if (encoding == 0 && uint64_t(lineBytes) * uint64_t(height) > dataEnd - 128) cannotHold();
+    in.seek(128);
     int run = 0;
     uint8_t value = 0;
     for (int64_t y = 0; y < height; ++y) {
-        for (size_t i = 0; i < lineBytes; ++i) {
-            if (encoding == 0) {
-                line[i] = *p++;
-                continue;
-            }
-            if (run == 0) {
-                if (p >= end) truncated();
-                const uint8_t b = *p++;
-                if ((b & 0xc0) == 0xc0) {
-                    if (p >= end) truncated();
-                    run = b & 0x3f;
-                    value = *p++;
-                    if (run == 0) {
-                        --i;  // an empty run gives nothing
-                        continue;
+        if (encoding == 0) {
+            std::memcpy(line.data(), in.take(lineBytes), lineBytes);
+        } else {
+            for (size_t i = 0; i < lineBytes; ++i) {
+                if (run == 0) {
+                    if (in.pos() >= dataEnd) cannotHold();
+                    const uint8_t b = in.u8();
+                    if ((b & 0xc0) == 0xc0) {
+                        if (in.pos() >= dataEnd) cannotHold();
+                        run = b & 0x3f;
+                        value = in.u8();
+                        if (run == 0) {
+                            --i;  // an empty run gives nothing
+                            continue;
+                        }
+                    } else {
+                        run = 1;
+                        value = b;
                     }
-                } else {
-                    run = 1;
-                    value = b;
                 }
+                line[i] = value;
+                --run;
             }
-            line[i] = value;
-            --run;
         }
         if (trueColour) {
             QRgb* dst = pic.row24(int(y));

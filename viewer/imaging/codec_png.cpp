@@ -45,9 +45,9 @@ enum class Outcome { Done, LibraryError, TooLarge, Truncated, NoMemory };
 
 struct PngRead {
     PngMessage message{};
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t pos = 0;
+    const Source* source = nullptr;
+    uint64_t size = 0;
+    uint64_t pos = 0;
     const ImageSettings* settings = nullptr;
     const ReadLimits* limits = nullptr;
     png_structp png = nullptr;
@@ -61,8 +61,16 @@ struct PngRead {
 
 void readData(png_structp png, png_bytep out, size_t n) {
     auto* r = static_cast<PngRead*>(png_get_io_ptr(png));
-    if (n > r->size - r->pos) png_error(png, "the file is truncated");
-    std::memcpy(out, r->data + r->pos, n);
+    // libpng asks for a chunk's header, its data and its check in turn.
+    size_t got = 0;
+    if (n <= r->size - r->pos) {
+        try {
+            got = r->source->readAt(r->pos, out, n);
+        } catch (const CodecError&) {
+            got = 0;
+        }
+    }
+    if (got < n) png_error(png, "the file is truncated");
     r->pos += n;
 }
 
@@ -214,16 +222,18 @@ bool runWrite(PngWrite& w) {
 
 }  // namespace
 
-Picture readPng(const uint8_t* data, size_t size, const ImageSettings& settings, const ReadLimits& limits) {
+Picture readPng(const Source& source, const ImageSettings& settings, const ReadLimits& limits) {
     // The size in the header chunk, checked before libpng allocates anything.
+    uint8_t data[24] = {};
+    const size_t size = source.readAt(0, data, sizeof data);
     auto be32 = [&](size_t at) { return uint32_t(data[at] << 24) | uint32_t(data[at + 1] << 16) | uint32_t(data[at + 2] << 8) | data[at + 3]; };
     if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
         const uint32_t w = be32(16), h = be32(20);
         if (w > 0 && h > 0) checkSize(w, h, limits);
     }
     PngRead r;
-    r.data = data;
-    r.size = size;
+    r.source = &source;
+    r.size = source.size();
     r.settings = &settings;
     r.limits = &limits;
     switch (runRead(r)) {

@@ -7,16 +7,16 @@ namespace {
 
 class Tokens {
 public:
-    Tokens(const uint8_t* data, size_t size, size_t pos) : data_(data), size_(size), pos_(pos) {}
-    size_t pos() const { return pos_; }
-    size_t remaining() const { return size_ - pos_; }
+    explicit Tokens(ByteReader& in) : in_(in) {}
+    uint64_t remaining() const { return in_.remaining(); }
+    static bool isSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
     void skipSpace() {
-        while (pos_ < size_) {
-            const uint8_t c = data_[pos_];
+        while (!in_.atEnd()) {
+            const uint8_t c = in_.peek();
             if (c == '#') {
-                while (pos_ < size_ && data_[pos_] != '\n' && data_[pos_] != '\r') ++pos_;
-            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-                ++pos_;
+                while (!in_.atEnd() && in_.peek() != '\n' && in_.peek() != '\r') in_.skip(1);
+            } else if (isSpace(c)) {
+                in_.skip(1);
             } else {
                 return;
             }
@@ -24,11 +24,11 @@ public:
     }
     uint32_t number() {
         skipSpace();
-        if (pos_ >= size_) truncated();
-        if (data_[pos_] < '0' || data_[pos_] > '9') fail(QStringLiteral("the PNM file holds a character where a number belongs"));
+        if (in_.atEnd()) truncated();
+        if (in_.peek() < '0' || in_.peek() > '9') fail(QStringLiteral("the PNM file holds a character where a number belongs"));
         uint64_t v = 0;
-        while (pos_ < size_ && data_[pos_] >= '0' && data_[pos_] <= '9') {
-            v = v * 10 + (data_[pos_++] - '0');
+        while (!in_.atEnd() && in_.peek() >= '0' && in_.peek() <= '9') {
+            v = v * 10 + (in_.u8() - '0');
             if (v > 0x7fffffff) fail(QStringLiteral("the PNM file holds a number that is too large"));
         }
         return uint32_t(v);
@@ -36,22 +36,20 @@ public:
     // One pixel of a P1 file: a single 0 or 1.
     int bit() {
         skipSpace();
-        if (pos_ >= size_) truncated();
-        const uint8_t c = data_[pos_++];
+        if (in_.atEnd()) truncated();
+        const uint8_t c = in_.u8();
         if (c != '0' && c != '1') fail(QStringLiteral("the PBM file holds a character where a 0 or 1 belongs"));
         return c - '0';
     }
     // The single white-space byte that ends the header of a binary file.
     void endOfHeader() {
-        if (pos_ >= size_) truncated();
-        const uint8_t c = data_[pos_++];
+        if (in_.atEnd()) truncated();
+        const uint8_t c = in_.u8();
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') fail(QStringLiteral("the PNM header does not end in white space"));
     }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_;
+    ByteReader& in_;
 };
 
 void appendNumber(QByteArray& line, QByteArray& out, int v) {
@@ -67,11 +65,15 @@ void appendNumber(QByteArray& line, QByteArray& out, int v) {
 
 }  // namespace
 
-Picture readPnm(const uint8_t* data, size_t size, const ReadLimits& limits) {
-    if (size < 2 || data[0] != 'P' || data[1] < '1' || data[1] > '6') fail(QStringLiteral("the file is not a PBM, PGM or PPM picture"));
-    const int kind = data[1] - '0';
+Picture readPnm(const Source& source, const ReadLimits& limits) {
+    ByteReader in(source);
+    uint8_t magic[2] = {};
+    if (source.readAt(0, magic, 2) != 2 || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6')
+        fail(QStringLiteral("the file is not a PBM, PGM or PPM picture"));
+    const int kind = magic[1] - '0';
     const bool binary = kind >= 4, bitmap = kind == 1 || kind == 4, colour = kind == 3 || kind == 6;
-    Tokens t(data, size, 2);
+    in.seek(2);
+    Tokens t(in);
     const uint32_t width = t.number(), height = t.number();
     const uint32_t maxval = bitmap ? 1 : t.number();
     checkSize(width, height, limits);
@@ -89,7 +91,9 @@ Picture readPnm(const uint8_t* data, size_t size, const ReadLimits& limits) {
     Picture pic = colour ? newPicture(int(width), int(height), PictureDepth::Bits24)
                  : bitmap ? newPicture(int(width), int(height), QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)})
                           : newPicture(int(width), int(height), grayPalette());
-    const uint8_t* p = data + t.pos();
+    // Binary files are read a row at a time.
+    const size_t rowBytes = kind == 4 ? size_t((width + 7) / 8) : size_t(width) * (colour ? 3 : 1) * size_t(sampleBytes);
+    const uint8_t* p = nullptr;
     auto sample = [&]() -> int {
         uint32_t v;
         if (binary) {
@@ -102,6 +106,7 @@ Picture readPnm(const uint8_t* data, size_t size, const ReadLimits& limits) {
         return int((uint64_t(v) * 255 + maxval / 2) / maxval);
     };
     for (uint32_t y = 0; y < height; ++y) {
+        if (binary) p = in.take(rowBytes);
         if (colour) {
             QRgb* row = pic.row24(int(y));
             for (uint32_t x = 0; x < width; ++x) {
@@ -112,7 +117,6 @@ Picture readPnm(const uint8_t* data, size_t size, const ReadLimits& limits) {
             uchar* row = pic.row8(int(y));
             if (binary) {
                 for (uint32_t x = 0; x < width; ++x) row[x] = uchar((p[x / 8] >> (7 - x % 8)) & 1);
-                p += (width + 7) / 8;
             } else {
                 for (uint32_t x = 0; x < width; ++x) row[x] = uchar(t.bit());
             }

@@ -25,9 +25,10 @@ QRgb colourOf(const uint8_t* p, int bits) {
 
 }  // namespace
 
-Picture readTga(const uint8_t* data, size_t size, const ReadLimits& limits) {
-    ByteReader in(data, size);
-    const uint8_t* h = in.take(18);
+Picture readTga(const Source& source, const ReadLimits& limits) {
+    ByteReader in(source);
+    uint8_t h[18];
+    std::memcpy(h, in.take(18), 18);
     auto get16 = [&](int at) { return int(h[at] | (h[at + 1] << 8)); };
     const int idLength = h[0], mapType = h[1], type = h[2];
     const int mapFirst = get16(3), mapLength = get16(5), mapBits = h[7];

@@ -17,7 +17,7 @@ namespace volmar::imaging::codec {
 namespace {
 
 struct Memory {
-    const uint8_t* data = nullptr;  // reading
+    const Source* source = nullptr;  // reading
     std::vector<uint8_t>* out = nullptr;  // writing
     uint64_t size = 0;
     uint64_t pos = 0;
@@ -28,9 +28,13 @@ Memory* mem(thandle_t h) { return static_cast<Memory*>(h); }
 
 tmsize_t readProc(thandle_t h, void* buf, tmsize_t n) {
     Memory* m = mem(h);
-    if (n <= 0 || !m->data || m->pos >= m->size) return 0;
-    const uint64_t k = std::min<uint64_t>(uint64_t(n), m->size - m->pos);
-    std::memcpy(buf, m->data + m->pos, size_t(k));
+    if (n <= 0 || !m->source || m->pos >= m->size) return 0;
+    size_t k = 0;
+    try {
+        k = m->source->readAt(m->pos, buf, size_t(n));
+    } catch (const CodecError&) {
+        return -1;
+    }
     m->pos += k;
     return tmsize_t(k);
 }
@@ -64,11 +68,12 @@ toff_t seekProc(thandle_t h, toff_t off, int whence) {
 
 int closeProc(thandle_t) { return 0; }
 toff_t sizeProc(thandle_t h) { return mem(h)->size; }
-// Reading maps the file's bytes; libtiff only reads through the map.
+// Bytes held in memory are handed to libtiff as a mapped file; a file is
+// read a strip or tile at a time.
 int mapProc(thandle_t h, void** base, toff_t* size) {
     Memory* m = mem(h);
-    if (!m->data) return 0;
-    *base = const_cast<uint8_t*>(m->data);
+    if (!m->source || !m->source->memory()) return 0;
+    *base = const_cast<uint8_t*>(m->source->memory());
     *size = m->size;
     return 1;
 }
@@ -174,24 +179,105 @@ void takeColoursAsStored(TIFF* tif) {
     if (changed) TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, count, marked.data());
 }
 
+// The photometric kind that the file's first directory names, as stored
+// (-1 when it cannot be told), read without libtiff, which replaces a
+// palette that it cannot read by greys.
+int firstPhotometric(const Source& source) {
+    try {
+        ByteReader in(source);
+        const uint8_t* head = in.take(4);
+        const bool little = head[0] == 'I';
+        const bool big = head[2 + !little] == 43;  // BigTIFF
+        auto number = [&](const uint8_t* p, int bytes) {
+            uint64_t v = 0;
+            for (int i = 0; i < bytes; ++i) v |= uint64_t(p[little ? i : bytes - 1 - i]) << (8 * i);
+            return v;
+        };
+        if (big) in.skip(4);
+        in.seek(number(in.take(big ? 8 : 4), big ? 8 : 4));
+        const uint64_t count = number(in.take(big ? 8 : 2), big ? 8 : 2);
+        for (uint64_t i = 0; i < count && i < 4096; ++i) {
+            const uint8_t* e = in.take(big ? 20 : 12);
+            if (number(e, 2) == TIFFTAG_PHOTOMETRIC && number(e + 2, 2) == TIFF_SHORT) return int(number(e + (big ? 12 : 8), 2));
+        }
+    } catch (const CodecError&) {
+    }
+    return -1;
+}
+
+// A picture of one compressed strip (an uncompressed one libtiff cuts into
+// small strips of its own) in 8-bit RGB or grey, stored top row first: read
+// a row at a time straight into the picture, where the RGBA interface would
+// first decode the whole strip into a buffer as large as the picture. The
+// colours are those the RGBA interface gives. Returns false, having read
+// nothing, for every other layout.
+bool readByRows(TIFF* tif, const Memory& m, Picture& pic) {
+    uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0, orientation = ORIENTATION_TOPLEFT,
+             compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+    const bool rgb = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
+    const bool grey = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+                      (samples == 1 || samples == 2);
+    if (TIFFIsTiled(tif) || TIFFNumberOfStrips(tif) != 1 || bits != 8 || (!rgb && !grey) ||
+        (planar != PLANARCONFIG_CONTIG && samples > 1) || orientation != ORIENTATION_TOPLEFT ||
+        compression == COMPRESSION_NONE || compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
+        return false;
+    const tmsize_t lineBytes = TIFFScanlineSize(tif);
+    const size_t width = size_t(pic.width());
+    if (lineBytes < tmsize_t(width * samples)) return false;
+    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+    const bool inverted = photometric == PHOTOMETRIC_MINISWHITE;
+    for (int y = 0; y < pic.height(); ++y) {
+        if (TIFFReadScanline(tif, line.data(), uint32_t(y), 0) < 0 || m.message[0])
+            fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "broken image data")));
+        QRgb* row = pic.row24(y);
+        const uint8_t* p = line.data();
+        for (size_t x = 0; x < width; ++x, p += samples) {
+            if (rgb) {
+                row[x] = qRgb(p[0], p[1], p[2]);
+            } else {
+                const int v = inverted ? 255 - p[0] : p[0];
+                row[x] = qRgb(v, v, v);
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-Picture readTiff(const uint8_t* data, size_t size, const ReadLimits& limits) {
+Picture readTiff(const Source& source, const ReadLimits& limits) {
     Memory m;
-    m.data = data;
-    m.size = size;
+    m.source = &source;
+    m.size = source.size();
+    const uint64_t size = m.size;
     Handle tif(m, "r", tmsize_t(std::min<int64_t>(limits.maxPixels * 4 + (int64_t(16) << 20), int64_t(1) << 31)));
-    if (!tif.get()) fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "not a TIFF file")));
+    if (!tif.get()) {
+        // The file ends where the directory's values should be: it was cut.
+        if (std::strstr(m.message, "IO error during reading of")) cannotHold();
+        fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "not a TIFF file")));
+    }
     uint32_t width = 0, height = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     checkSize(width, height, limits);
+    // libtiff reads a palette picture whose palette cannot be read (a file
+    // cut short) as greys; such a file is refused.
+    uint16_t photometric = 0;
+    TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    if (photometric != PHOTOMETRIC_PALETTE && firstPhotometric(source) == PHOTOMETRIC_PALETTE) cannotHold();
     takeColoursAsStored(tif.get());
     char problem[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), problem))
         fail(QStringLiteral("this kind of TIFF picture is not supported (%1)").arg(QString::fromLatin1(problem)));
     checkTiffHolds(tif.get(), width, height, size);
     Picture pic = newPicture(int(width), int(height), PictureDepth::Bits24);
+    if (readByRows(tif.get(), m, pic)) return pic;
     // The RGBA raster is written straight into the picture's rows, which lie
     // back to back (4 bytes per pixel).
     std::vector<uint32_t> separate;

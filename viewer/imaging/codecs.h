@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +19,7 @@ struct CodecError {
 };
 
 [[noreturn]] void fail(const QString& message);
-[[noreturn]] inline void truncated() { fail(QStringLiteral("the file is truncated")); }
+[[noreturn]] void truncated();
 
 // Checks a picture size against the limits (throws when it has no pixels or
 // is too large).
@@ -97,23 +98,59 @@ inline bool fileCanHold(uint64_t units, uint64_t fileBytes, Ratio r) {
 Picture newPicture(int width, int height, PictureDepth depth);
 Picture newPicture(int width, int height, const QList<QRgb>& palette);
 
-// Bounded little- and big-endian reading of a byte buffer.
+// The bytes of a picture file: held in memory, or read from an open file as
+// they are needed, so that reading a picture does not first copy the whole
+// file. The size is fixed when the source is made; a file that turns out
+// shorter reads as truncated.
+class Source {
+public:
+    Source(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    Source(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    uint64_t size() const { return size_; }
+    // The whole contents when they are held in memory, else null.
+    const uint8_t* memory() const { return data_; }
+    // Copies up to `n` bytes from `offset` into `to`; gives how many it
+    // copied (fewer only at the end). Throws when the file cannot be read.
+    size_t readAt(uint64_t offset, void* to, size_t n) const;
+
+private:
+    const uint8_t* data_ = nullptr;
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
+// Bounded little-endian reading of a source. A pointer from take() stays
+// valid until the next read through the same reader; reading from a file
+// keeps a window of it, a little larger than the largest single take.
 class ByteReader {
 public:
-    ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    size_t size() const { return size_; }
-    size_t pos() const { return pos_; }
-    size_t remaining() const { return size_ - pos_; }
-    void seek(size_t p) {
+    explicit ByteReader(const Source& source) : source_(source), size_(source.size()), memory_(source.memory()) {}
+    uint64_t size() const { return size_; }
+    uint64_t pos() const { return pos_; }
+    uint64_t remaining() const { return size_ - pos_; }
+    bool atEnd() const { return pos_ >= size_; }
+    void seek(uint64_t p) {
         if (p > size_) truncated();
         pos_ = p;
     }
-    void skip(size_t n) { seek(n > remaining() ? size_ + 1 : pos_ + n); }
+    void skip(uint64_t n) {
+        if (n > remaining()) truncated();
+        pos_ += n;
+    }
     const uint8_t* take(size_t n) {
         if (n > remaining()) truncated();
-        const uint8_t* p = data_ + pos_;
+        const uint8_t* p;
+        if (memory_) p = memory_ + pos_;
+        else if (pos_ >= windowAt_ && pos_ - windowAt_ + n <= windowLength_) p = window_.data() + (pos_ - windowAt_);
+        else p = fill(n);
         pos_ += n;
         return p;
+    }
+    // The next byte without taking it.
+    uint8_t peek() {
+        const uint8_t v = *take(1);
+        --pos_;
+        return v;
     }
     uint8_t u8() { return *take(1); }
     uint16_t u16le() {
@@ -125,12 +162,17 @@ public:
         return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
     }
     int32_t i32le() { return int32_t(u32le()); }
-    const uint8_t* data() const { return data_; }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
+    const uint8_t* fill(size_t n);
+
+    const Source& source_;
+    uint64_t size_;
+    const uint8_t* memory_;
+    uint64_t pos_ = 0;
+    std::vector<uint8_t> window_;
+    uint64_t windowAt_ = 0;
+    size_t windowLength_ = 0;
 };
 
 // Little-endian writing into a byte array.
@@ -144,13 +186,13 @@ inline void put32le(QByteArray& out, uint32_t v) {
     put16le(out, v >> 16);
 }
 
-Picture readBmp(const uint8_t* data, size_t size, const ReadLimits& limits);
-Picture readPcx(const uint8_t* data, size_t size, const ReadLimits& limits);
-Picture readTga(const uint8_t* data, size_t size, const ReadLimits& limits);
-Picture readPnm(const uint8_t* data, size_t size, const ReadLimits& limits);
-Picture readJpeg(const uint8_t* data, size_t size, const ImageSettings& settings, const ReadLimits& limits);
-Picture readPng(const uint8_t* data, size_t size, const ImageSettings& settings, const ReadLimits& limits);
-Picture readTiff(const uint8_t* data, size_t size, const ReadLimits& limits);
+Picture readBmp(const Source& source, const ReadLimits& limits);
+Picture readPcx(const Source& source, const ReadLimits& limits);
+Picture readTga(const Source& source, const ReadLimits& limits);
+Picture readPnm(const Source& source, const ReadLimits& limits);
+Picture readJpeg(const Source& source, const ImageSettings& settings, const ReadLimits& limits);
+Picture readPng(const Source& source, const ImageSettings& settings, const ReadLimits& limits);
+Picture readTiff(const Source& source, const ReadLimits& limits);
 
 void writeBmp(const Picture& picture, QByteArray& out);
 void writeTga(const Picture& picture, QByteArray& out);

@@ -1,10 +1,14 @@
 #include "image_io.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
+
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "codecs.h"
 #include "regular_file.h"
@@ -32,6 +36,41 @@ void checkFileHolds(uint64_t units, uint64_t fileBytes, uint64_t perStep, uint64
 }
 
 void cannotHold() { fail(QStringLiteral("the file is truncated or corrupt")); }
+
+void truncated() { cannotHold(); }
+
+size_t Source::readAt(uint64_t offset, void* to, size_t n) const {
+    if (offset >= size_) return 0;
+    n = size_t(std::min<uint64_t>(n, size_ - offset));
+    if (data_) {
+        std::memcpy(to, data_ + offset, n);
+        return n;
+    }
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, static_cast<uint8_t*>(to) + done, n - done, off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (got == 0) break;  // the file has become shorter
+        done += size_t(got);
+    }
+    return done;
+}
+
+const uint8_t* ByteReader::fill(size_t n) {
+    // A window from the position on: reading on from there needs no new
+    // read for a while.
+    constexpr size_t kWindow = size_t(1) << 18;
+    const size_t length = size_t(std::min<uint64_t>(std::max(n, kWindow), remaining()));
+    if (window_.size() < length) window_.resize(length);
+    const size_t got = source_.readAt(pos_, window_.data(), length);
+    if (got < n) truncated();
+    windowAt_ = pos_;
+    windowLength_ = got;
+    return window_.data();
+}
 
 static void checkStorage(const Picture& p) {
     if (!p.valid())
@@ -89,20 +128,22 @@ std::optional<ImageFormat> writeFormatForPath(const QString& path) {
     return format;
 }
 
-ReadResult decodeImage(const uint8_t* data, size_t size, ImageFormat format, const ImageSettings& settings,
-                       const ReadLimits& limits) {
+namespace {
+
+ReadResult decodeSource(const codec::Source& source, ImageFormat format, const ImageSettings& settings,
+                        const ReadLimits& limits) {
     ReadResult result;
     try {
         switch (format) {
-        case ImageFormat::Bmp: result.picture = codec::readBmp(data, size, limits); break;
-        case ImageFormat::Jpeg: result.picture = codec::readJpeg(data, size, settings, limits); break;
+        case ImageFormat::Bmp: result.picture = codec::readBmp(source, limits); break;
+        case ImageFormat::Jpeg: result.picture = codec::readJpeg(source, settings, limits); break;
         case ImageFormat::Pbm:
         case ImageFormat::Pgm:
-        case ImageFormat::Ppm: result.picture = codec::readPnm(data, size, limits); break;
-        case ImageFormat::Png: result.picture = codec::readPng(data, size, settings, limits); break;
-        case ImageFormat::Tga: result.picture = codec::readTga(data, size, limits); break;
-        case ImageFormat::Tiff: result.picture = codec::readTiff(data, size, limits); break;
-        case ImageFormat::Pcx: result.picture = codec::readPcx(data, size, limits); break;
+        case ImageFormat::Ppm: result.picture = codec::readPnm(source, limits); break;
+        case ImageFormat::Png: result.picture = codec::readPng(source, settings, limits); break;
+        case ImageFormat::Tga: result.picture = codec::readTga(source, limits); break;
+        case ImageFormat::Tiff: result.picture = codec::readTiff(source, limits); break;
+        case ImageFormat::Pcx: result.picture = codec::readPcx(source, limits); break;
         }
     } catch (const codec::CodecError& e) {
         result.picture = Picture();
@@ -112,6 +153,14 @@ ReadResult decodeImage(const uint8_t* data, size_t size, ImageFormat format, con
         result.error = QStringLiteral("not enough memory to read the picture");
     }
     return result;
+}
+
+}  // namespace
+
+ReadResult decodeImage(const uint8_t* data, size_t size, ImageFormat format, const ImageSettings& settings,
+                       const ReadLimits& limits) {
+    static const uint8_t nothing = 0;
+    return decodeSource(codec::Source(data ? data : &nothing, data ? size : 0), format, settings, limits);
 }
 
 ReadResult readImageFile(const QString& path, const ImageSettings& settings, const ReadLimits& limits) {
@@ -126,26 +175,18 @@ ReadResult readImageFile(const QString& path, const ImageSettings& settings, con
     QString why;
     if (!openRegularFile(path, file, size, why)) return failed(why);
     if (size > limits.maxFileBytes) return failed(QStringLiteral("the file is too large"));
-    QByteArray bytes;
+    // The kind of picture from the first bytes; the rest is read by the
+    // reader as it goes, straight into the picture.
+    uint8_t head[16] = {};
+    size_t headLength = 0;
     try {
-        bytes.resize(qsizetype(size));
-    } catch (const std::bad_alloc&) {
-        return failed(QStringLiteral("not enough memory to read the file"));
+        headLength = codec::Source(int(file.handle()), uint64_t(size)).readAt(0, head, sizeof head);
+    } catch (const codec::CodecError& e) {
+        return failed(e.message);
     }
-    // A file that shrinks meanwhile gives what it still holds; one that grows
-    // is read no further than its length.
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = file.read(bytes.data() + got, size - got);
-        if (n < 0) return failed(file.errorString());
-        if (n == 0) break;
-        got += n;
-    }
-    bytes.truncate(qsizetype(got));
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    const auto format = readFormatOf(data, size_t(bytes.size()), path);
+    const auto format = readFormatOf(head, headLength, path);
     if (!format) return failed(QStringLiteral("the file is not a picture of a known kind"));
-    result = decodeImage(data, size_t(bytes.size()), *format, settings, limits);
+    result = decodeSource(codec::Source(int(file.handle()), uint64_t(size)), *format, settings, limits);
     if (!result.ok()) return failed(result.error);
     return result;
 }
@@ -186,14 +227,8 @@ QString writeImageFile(const Picture& picture, const QString& path, const ImageS
     QByteArray bytes;
     const QString error = encodeImage(picture, *format, bytes, settings);
     if (!error.isEmpty()) return failed(error);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return failed(why);
-    }
-    if (!file.commit()) return failed(file.errorString());
+    QString why;
+    if (!replaceRegularFile(path, bytes.constData(), size_t(bytes.size()), why)) return failed(why);
     return QString();
 }
 

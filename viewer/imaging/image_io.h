@@ -53,7 +53,9 @@ std::optional<ImageFormat> writeFormatForPath(const QString& path);
 // file's magic number decides).
 ReadResult decodeImage(const uint8_t* data, size_t size, ImageFormat format,
                        const ImageSettings& settings = imageSettings(), const ReadLimits& limits = {});
-// Reads an image file; the error text names the file.
+// Reads an image file; the error text names the file. The kind of picture is
+// told from the first bytes (or the extension), and the reader reads the file
+// as it decodes, straight into the picture, never the whole file at once.
 ReadResult readImageFile(const QString& path, const ImageSettings& settings = imageSettings(),
                          const ReadLimits& limits = {});
 
@@ -61,8 +63,9 @@ ReadResult readImageFile(const QString& path, const ImageSettings& settings = im
 QString encodeImage(const Picture& picture, ImageFormat format, QByteArray& out,
                     const ImageSettings& settings = imageSettings());
 // Writes an image file in the format of its extension. The file is replaced
-// only once the whole image has been written. Returns an error text naming the
-// file, empty on success.
+// only once the whole image has been written, and only a regular file is
+// replaced (see replaceRegularFile). Returns an error text naming the file,
+// empty on success.
 QString writeImageFile(const Picture& picture, const QString& path, const ImageSettings& settings = imageSettings());
 
 }  // namespace volmar::imaging

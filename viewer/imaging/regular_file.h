@@ -1,9 +1,11 @@
-// Opening a file that a user named, for reading: only a regular file is
-// opened. A FIFO, a device or a folder is refused at once, without waiting on
-// it (a FIFO without a writer would block an ordinary open for ever, and a
-// device such as /dev/zero never ends).
+// Files that a user named. Reading opens only a regular file: a FIFO, a
+// device or a folder is refused at once, without waiting on it (a FIFO
+// without a writer would block an ordinary open for ever, and a device such
+// as /dev/zero never ends). Saving replaces only a regular file, and only
+// once the new contents are whole.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <QFile>
@@ -16,9 +18,16 @@ namespace volmar::imaging {
 // the system's text for a file that cannot be opened, or "not a regular file".
 bool openRegularFile(const QString& path, QFile& file, int64_t& size, QString& error);
 
-// Opens `path` into `file` for writing, created or emptied, when it is a
-// regular file or does not exist yet. A FIFO, a device or a folder of that
-// name is refused at once with "not a regular file", without waiting on it.
-bool createRegularFile(const QString& path, QFile& file, QString& error);
+// Puts `bytes` in place as the file `path`: they are written into a new
+// file beside it, which then takes the name, so that until the whole of them
+// has been written the file that was there stays as it was; on any failure
+// nothing of the new file is left. A target that is not a regular file (a
+// FIFO, a device, a socket, a folder, or a symbolic link to one, or a link
+// that leads nowhere) is refused with "not a regular file", and nothing is
+// created. A symbolic link to a regular file stays a link: the file it leads
+// to is replaced, in its own folder, keeping its permissions. Returns false
+// with the reason in `error`: the system's text (such as "No space left on
+// device") or "not a regular file".
+bool replaceRegularFile(const QString& path, const char* bytes, size_t size, QString& error);
 
 }  // namespace volmar::imaging

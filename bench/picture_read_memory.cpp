@@ -1,0 +1,249 @@
+// The memory it takes to read a large picture file: for each kind of file, a
+// picture of side by side pixels is written, then read in a process of its
+// own, whose growth of peak resident memory during the read is printed next
+// to the bound of 1.5 times the picture's 24-bit size plus 64 MB. Some are
+// shown beside the others, not held to the bound: a progressive JPEG keeps
+// all its coefficients while it decodes, and a TIFF of one compressed strip
+// is decoded from the whole strip as stored (libtiff reads a strip whole
+// before it decodes it), which costs what the compressed strip takes: on the
+// grainy picture made here, Deflate keeps 70 % of it and PackBits all. Last, a gigabyte file of
+// zeros, which no reader takes, with the time it takes to be refused.
+//
+//   picture_read_memory [--side N] [--dir FOLDER] [--only NAME]
+//
+// The files (about 1 GB each at the default side of 16384) are written into
+// FOLDER (default: a new folder under the system's temporary folder) and
+// removed after their read.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <tiffio.h>
+
+#include "image_io.h"
+
+using namespace volmar::imaging;
+
+namespace {
+
+int64_t statusKiB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, n, key) == 0) return std::stoll(line.substr(n));
+    return -1;
+}
+
+// Runs `work` in a child process; gives its text, and the growth of its peak
+// resident memory during the work in KiB (-1 when the child failed).
+struct Measured {
+    int64_t peakKiB = -1;
+    double seconds = 0;
+    std::string text;
+};
+
+Measured inChild(const std::function<std::string()>& work) {
+    Measured m;
+    int fds[2];
+    if (::pipe(fds) != 0) return m;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        {
+            std::ofstream reset("/proc/self/clear_refs");
+            reset << "5";
+        }
+        const int64_t start = statusKiB("VmHWM:");
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string text = work();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const std::string out = std::to_string(statusKiB("VmHWM:") - start) + " " + std::to_string(seconds) + "\n" + text;
+        if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string received;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) received.append(buffer, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return m;
+    const size_t end = received.find('\n');
+    if (end == std::string::npos) return m;
+    std::sscanf(received.c_str(), "%" SCNd64 " %lf", &m.peakKiB, &m.seconds);
+    m.text = received.substr(end + 1);
+    return m;
+}
+
+// A picture with smooth runs, edges and some grain, so that the compressed
+// files are of a size that drawn pictures give, not a few kilobytes.
+Picture testPicture(int side) {
+    Picture p(side, side);
+    if (!p.valid()) return p;
+    for (int y = 0; y < side; ++y) {
+        QRgb* row = p.row24(y);
+        for (int x = 0; x < side; ++x) {
+            const int band = ((x / 97) ^ (y / 61)) & 7;
+            const uint32_t grain = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 2246822519u) >> 28;
+            row[x] = qRgb((x * 255 / side + band * 20 + int(grain)) & 255, (y * 255 / side) & 255,
+                          ((x + y) / 7 + band * 31 + int(grain & 3)) & 255);
+        }
+    }
+    return p;
+}
+
+// A TIFF of one strip holding the whole picture (libtiff's own writer; the
+// viewer's writer makes strips of about 8 KB).
+QString oneStripTiff(const Picture& p, const QString& path, int compression) {
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!t) return QStringLiteral("cannot create the TIFF");
+    const uint32_t w = uint32_t(p.width()), h = uint32_t(p.height());
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<uint8_t> line(size_t(w) * 3);
+    for (uint32_t y = 0; y < h; ++y) {
+        const QRgb* row = p.row24(int(y));
+        for (uint32_t x = 0; x < w; ++x) {
+            line[3 * x] = uint8_t(qRed(row[x]));
+            line[3 * x + 1] = uint8_t(qGreen(row[x]));
+            line[3 * x + 2] = uint8_t(qBlue(row[x]));
+        }
+        if (TIFFWriteScanline(t, line.data(), y, 0) < 0) {
+            TIFFClose(t);
+            return QStringLiteral("cannot write the TIFF");
+        }
+    }
+    TIFFClose(t);
+    return QString();
+}
+
+struct Kind {
+    const char* name;
+    const char* file;
+    bool bounded;  // held to the bound
+    std::function<QString(const Picture&, const QString&)> write;
+};
+
+QString withSettings(const Picture& p, const QString& path, const ImageSettings& settings) {
+    return writeImageFile(p, path, settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int side = 16384;
+    QString folder;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--side" && i + 1 < argc) side = std::atoi(argv[++i]);
+        else if (a == "--dir" && i + 1 < argc) folder = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--only" && i + 1 < argc) only = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: %s [--side N] [--dir FOLDER] [--only NAME]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (side < 16 || side > 32768) {
+        std::fprintf(stderr, "the side must lie between 16 and 32768\n");
+        return 2;
+    }
+    QTemporaryDir temporary;
+    if (folder.isEmpty()) {
+        if (!temporary.isValid()) return 1;
+        folder = temporary.path();
+    }
+    ImageSettings plain = imageSettings();
+    ImageSettings progressive = imageSettings();
+    progressive.JPEGWriteProgressive = true;
+    ImageSettings binary = imageSettings();
+    binary.PXMWriteBinary = true;
+    const std::vector<Kind> kinds = {
+        {"tiff, one strip", "one-strip.tif", true,
+         [](const Picture& p, const QString& f) { return oneStripTiff(p, f, COMPRESSION_NONE); }},
+        {"tiff, 1 strip zip", "one-strip-deflate.tif", false,
+         [](const Picture& p, const QString& f) { return oneStripTiff(p, f, COMPRESSION_ADOBE_DEFLATE); }},
+        {"tiff, 1 strip pack", "one-strip-packbits.tif", false,
+         [](const Picture& p, const QString& f) { return oneStripTiff(p, f, COMPRESSION_PACKBITS); }},
+        {"tiff, strips", "strips.tif", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, plain); }},
+        {"png", "picture.png", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, plain); }},
+        {"jpeg, baseline", "baseline.jpg", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, plain); }},
+        {"bmp", "picture.bmp", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, plain); }},
+        {"ppm", "picture.ppm", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, binary); }},
+        {"tga", "picture.tga", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, plain); }},
+        {"jpeg, progressive", "progressive.jpg", false,
+         [&](const Picture& p, const QString& f) { return withSettings(p, f, progressive); }},
+    };
+    const double size24 = 3.0 * side * side / 1048576.0;
+    const double bound = 1.5 * size24 + 64.0;
+    std::printf("reading a picture of %d by %d pixels: 24-bit size %.0f MB, bound 1.5 x that + 64 MB = %.0f MB\n",
+                side, side, size24, bound);
+    std::printf("%-18s %10s %12s %10s %8s %8s\n", "file", "file MB", "peak MB", "bound MB", "peak/24", "seconds");
+    int over = 0;
+    for (const Kind& k : kinds) {
+        if (!only.empty() && only != k.file) continue;
+        const QString path = QDir(folder).filePath(QString::fromLatin1(k.file));
+        const Measured made = inChild([&] {
+            const Picture p = testPicture(side);
+            if (!p.valid()) return std::string("no memory for the picture");
+            return k.write(p, path).toStdString();
+        });
+        if (made.peakKiB < 0 || !made.text.empty()) {
+            std::printf("%-18s cannot be written: %s\n", k.name, made.text.c_str());
+            continue;
+        }
+        const double fileMB = double(QFileInfo(path).size()) / 1048576.0;
+        const Measured read = inChild([&] {
+            const ReadResult r = readImageFile(path);
+            if (!r.ok()) return r.error.toStdString();
+            return r.picture.width() == side && r.picture.height() == side ? std::string() : std::string("wrong size");
+        });
+        QFile::remove(path);
+        if (read.peakKiB < 0 || !read.text.empty()) {
+            std::printf("%-18s cannot be read: %s\n", k.name, read.text.c_str());
+            continue;
+        }
+        const double peak = double(read.peakKiB) / 1024.0;
+        const bool fits = peak <= bound;
+        if (k.bounded && !fits) ++over;
+        std::printf("%-18s %10.0f %12.0f %10.0f %8.2f %8.2f  %s\n", k.name, fileMB, peak, bound, peak / size24,
+                    read.seconds, k.bounded ? (fits ? "within" : "OVER") : "(not bounded)");
+    }
+    if (only.empty() || only == "zeros") {
+        const QString path = QDir(folder).filePath(QStringLiteral("zeros"));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly) && ::ftruncate(f.handle(), off_t(1) << 30) == 0) {
+            f.close();
+            const Measured read = inChild([&] { return readImageFile(path).error.toStdString(); });
+            std::printf("%-18s %10.0f %12.1f %10s %8s %8.4f  %s\n", "1 GiB of zeros", 1024.0,
+                        double(read.peakKiB) / 1024.0, "16", "", read.seconds,
+                        read.text.find("not a picture of a known kind") != std::string::npos ? "refused" : read.text.c_str());
+        }
+        QFile::remove(path);
+    }
+    return over == 0 ? 0 : 1;
+}
