@@ -34,23 +34,16 @@
 
 #include <tiffio.h>
 
+#include "child_run.h"
 #include "image_io.h"
 
 using namespace volmar::imaging;
 
 namespace {
 
-int64_t statusKiB(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, n, key) == 0) return std::stoll(line.substr(n));
-    return -1;
-}
-
-// Runs `work` in a child process; gives its text, and the growth of its peak
-// resident memory during the work in KiB (-1 when the child failed).
+// Runs `work` in a child process (a hang is cut off after ten minutes); gives
+// its text, the growth of its peak resident memory in KiB (-1 when the child
+// failed) and the seconds the work took.
 struct Measured {
     int64_t peakKiB = -1;
     double seconds = 0;
@@ -58,38 +51,20 @@ struct Measured {
 };
 
 Measured inChild(const std::function<std::string()>& work) {
+    const volmar::testing::ChildRun run = volmar::testing::runInChild(
+        [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::string text = work();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            return std::to_string(seconds) + "\n" + text;
+        },
+        600);
     Measured m;
-    int fds[2];
-    if (::pipe(fds) != 0) return m;
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        {
-            std::ofstream reset("/proc/self/clear_refs");
-            reset << "5";
-        }
-        const int64_t start = statusKiB("VmHWM:");
-        const auto t0 = std::chrono::steady_clock::now();
-        const std::string text = work();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const std::string out = std::to_string(statusKiB("VmHWM:") - start) + " " + std::to_string(seconds) + "\n" + text;
-        if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(1);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string received;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) received.append(buffer, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return m;
-    const size_t end = received.find('\n');
-    if (end == std::string::npos) return m;
-    std::sscanf(received.c_str(), "%" SCNd64 " %lf", &m.peakKiB, &m.seconds);
-    m.text = received.substr(end + 1);
+    const size_t end = run.text.find('\n');
+    if (!run.finished || end == std::string::npos) return m;
+    m.peakKiB = run.peakGrowthKiB;
+    m.seconds = std::strtod(run.text.c_str(), nullptr);
+    m.text = run.text.substr(end + 1);
     return m;
 }
 

@@ -15,7 +15,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QToolButton>
 #include <QPointer>
 #include <QProcess>
@@ -32,6 +31,7 @@
 #include "mdi_child.h"
 #include "qt_platform.h"
 #include "scripted_platform.h"
+#include "title_bar.h"
 #include "tool_windows.h"
 #include "volmar_platform.h"
 #include "window_placement.h"
@@ -179,18 +179,7 @@ void checkDialog(const QString& name, const std::function<void()>& open) {
     wait(200);
 }
 
-// The close button in a fractal window's title bar, in global coordinates.
-QRect closeButton(const QMdiSubWindow* sub) {
-    QStyleOptionTitleBar opt;
-    opt.initFrom(sub);
-    opt.subControls = QStyle::SC_All;
-    opt.titleBarFlags = sub->windowFlags();
-    opt.titleBarState = int(sub->windowState());
-    opt.text = sub->windowTitle();
-    opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
-    const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
-    return QRect(sub->mapToGlobal(r.topLeft()), r.size());
-}
+using volmar::viewer::testing::closeButton;
 
 // XY Size enlarges the window from the middle of the workspace to 640 by 480
 // and to 1280 by 960.

@@ -5,10 +5,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QToolButton>
 
+#include "title_bar.h"
 #include "tool_windows.h"
 #include "window_fixture.h"
 #include "window_placement.h"
@@ -18,19 +17,6 @@ namespace {
 
 QRect globalFrame(const QMdiSubWindow* sub) { return QRect(sub->parentWidget()->mapToGlobal(sub->pos()), sub->size()); }
 
-// The close button in the window's title bar, in global coordinates.
-QRect closeButton(const QMdiSubWindow* sub) {
-    QStyleOptionTitleBar opt;
-    opt.initFrom(sub);
-    opt.subControls = QStyle::SC_All;
-    opt.titleBarFlags = sub->windowFlags();
-    opt.titleBarState = int(sub->windowState());
-    opt.text = sub->windowTitle();
-    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub);
-    opt.rect = QRect(0, 0, sub->width(), height);
-    const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
-    return QRect(sub->mapToGlobal(r.topLeft()), r.size());
-}
 
 TEST_F(WindowTest, TheMainWindowOpensInsideTheScreen) {
     const QRect screen = mainForm()->screen()->availableGeometry();
@@ -78,8 +64,9 @@ TEST_F(WindowTest, AnEnlargedFractalWindowKeepsItsTitleBarAndCloseButtonInView) 
             EXPECT_TRUE(area.contains(close)) << c.picture.width();
         }
         // Where it fits it lies wholly inside.
-        if (frame.width() <= visible.width() && frame.height() <= visible.height())
+        if (frame.width() <= visible.width() && frame.height() <= visible.height()) {
             EXPECT_TRUE(visible.contains(frame)) << c.picture.width();
+        }
     }
 }
 
