@@ -361,7 +361,9 @@ TEST_F(ParameterWindowTest, AWindowClosedByABrokenFileLeavesAbortDisabled) {
     for (const bool another : {false, true}) {
         for (const QString& file : {broken, missing}) {
             SCOPED_TRACE(file.toStdString() + (another ? " beside another window" : ""));
-            if (another && mainForm()->fractalWindowCount() == 0) ASSERT_NE(nullptr, drawnWindow());
+            if (another && mainForm()->fractalWindowCount() == 0) {
+                ASSERT_NE(nullptr, drawnWindow());
+            }
             ASSERT_FALSE(mainForm()->Abort->isEnabled());
             ScriptedPlatform::reset();
             EXPECT_EQ(nullptr, loadWindow(file));
