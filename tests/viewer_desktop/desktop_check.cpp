@@ -85,11 +85,16 @@ QList<quint64> stacking() {
 
 qsizetype level(const QList<quint64>& order, const QWidget* w) { return order.indexOf(quint64(w->winId())); }
 
-// The window of ours drawn on top at a point of the screen.
-const QWidget* topAt(const QList<quint64>& order, const QList<const QWidget*>& windows, const QPoint& at) {
-    const QWidget* top = nullptr;
-    qsizetype topLevel = -1;
-    for (const QWidget* w : windows) {
+// The window of ours drawn on top at a point of the dialog: the dialog
+// itself unless another window whose frame holds the point stands above it.
+// The dialog's own frame is not asked for (while the window manager is still
+// placing it, the toolkit may know it as a 1 by 1 frame); the point is one of
+// its buttons, so the dialog holds it.
+const QWidget* topAt(const QList<quint64>& order, const QWidget* dialog, const QList<const QWidget*>& others,
+                     const QPoint& at) {
+    const QWidget* top = dialog;
+    qsizetype topLevel = level(order, dialog);
+    for (const QWidget* w : others) {
         const qsizetype l = level(order, w);
         if (w->isVisible() && w->frameGeometry().contains(at) && l > topLevel) {
             top = w;
@@ -142,14 +147,14 @@ void checkDialog(const QString& name, const std::function<void()>& open) {
             for (const QWidget* t : tools)
                 if (level(order, t) >= dialogLevel)
                     problems << name + QStringLiteral(": \"%1\" is above the dialog").arg(t->windowTitle());
-            QList<const QWidget*> ours = {dialog, forms().MainForm};
-            for (const QWidget* t : tools) ours.append(t);
+            QList<const QWidget*> others = {forms().MainForm};
+            for (const QWidget* t : tools) others.append(t);
             for (const QAbstractButton* b : buttons) {
                 const QPoint centre = b->mapToGlobal(b->rect().center());
-                const QWidget* top = topAt(order, ours, centre);
+                const QWidget* top = topAt(order, dialog, others, centre);
                 if (top != dialog && attempt == 24) {
                     // What the check saw, for the log of a failed run.
-                    for (const QWidget* w : ours)
+                    for (const QWidget* w : QList<const QWidget*>{dialog} + others)
                         std::fprintf(stderr, "  \"%s\": level %d, frame %d,%d %dx%d, button at %d,%d\n",
                                      qPrintable(w->windowTitle()), int(level(order, w)), w->frameGeometry().x(),
                                      w->frameGeometry().y(), w->frameGeometry().width(),
