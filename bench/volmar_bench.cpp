@@ -258,22 +258,31 @@ struct PixelResults {
     std::vector<double> renderX, renderY, fdimX, fdimY;
 };
 
-PixelResults engineResults(FractalDocument& doc) {
+// Draws the picture through the engine alone, untimed, and hands the record
+// to `take` after every pixel, rows outer and columns inner.
+template <class Take>
+void eachEnginePixel(FractalDocument& doc, Take&& take) {
     FractalParams& rec = doc.rec;
     volmar::viewer::AdjustCoords(&rec);
     const Grid g = gridOf(rec);
     doc.entries.Init_Image(&rec);
-    PixelResults r;
     for (int y = 0; y < rec.imageHeight; ++y) {
         for (int x = 0; x < rec.imageWidth; ++x) {
             setPixelPoint(rec, g, x, y);
             doc.entries.DLLDraw(&rec);
-            r.renderX.push_back(rec.renderX);
-            r.renderY.push_back(rec.renderY);
-            r.fdimX.push_back(rec.fdimX);
-            r.fdimY.push_back(rec.fdimY);
+            take(rec);
         }
     }
+}
+
+PixelResults engineResults(FractalDocument& doc) {
+    PixelResults r;
+    eachEnginePixel(doc, [&r](const FractalParams& rec) {
+        r.renderX.push_back(rec.renderX);
+        r.renderY.push_back(rec.renderY);
+        r.fdimX.push_back(rec.fdimX);
+        r.fdimY.push_back(rec.fdimY);
+    });
     return r;
 }
 
@@ -311,22 +320,14 @@ double colourPicture(FractalDocument& doc, const PixelResults& r) {
 
 // The engine results of every pixel, for --hash (a separate pass, untimed).
 uint64_t engineResultHash(FractalDocument& doc) {
-    FractalParams& rec = doc.rec;
-    volmar::viewer::AdjustCoords(&rec);
-    const Grid g = gridOf(rec);
-    doc.entries.Init_Image(&rec);
     Hash hash;
-    for (int y = 0; y < rec.imageHeight; ++y) {
-        for (int x = 0; x < rec.imageWidth; ++x) {
-            setPixelPoint(rec, g, x, y);
-            doc.entries.DLLDraw(&rec);
-            hash.add(rec.renderX);
-            hash.add(rec.renderY);
-            hash.add(rec.fdimX);
-            hash.add(rec.fdimY);
-            hash.add(rec.iterationCount);
-        }
-    }
+    eachEnginePixel(doc, [&hash](const FractalParams& rec) {
+        hash.add(rec.renderX);
+        hash.add(rec.renderY);
+        hash.add(rec.fdimX);
+        hash.add(rec.fdimY);
+        hash.add(rec.iterationCount);
+    });
     return hash.h;
 }
 

@@ -171,6 +171,14 @@ std::string nameOf(const Layout& l) {
     return n;
 }
 
+// The source stored in layout `l` reads as `expected`.
+void expectReadsAs(const Rgba& src, const Layout& l, const Picture& expected) {
+    SCOPED_TRACE(nameOf(l));
+    const QByteArray file = tiffOf(src, l);
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(read(file, ImageFormat::Tiff).samePixels(expected));
+}
+
 TEST(TiffLayouts, TiledFilesReadLikeTheirStripCopies) {
     // 40 by 30: tiles of 16 leave partial tiles at the right and bottom edges,
     // a tile of 64 is larger than the whole picture.
@@ -190,10 +198,7 @@ TEST(TiffLayouts, TiledFilesReadLikeTheirStripCopies) {
                     l.tileHeight = tile[1];
                     l.compression = compression;
                     l.separate = separate;
-                    SCOPED_TRACE(nameOf(l));
-                    const QByteArray file = tiffOf(src, l);
-                    ASSERT_FALSE(file.isEmpty());
-                    EXPECT_TRUE(read(file, ImageFormat::Tiff).samePixels(stripCopy));
+                    expectReadsAs(src, l, stripCopy);
                 }
     }
 }
@@ -212,10 +217,7 @@ TEST(TiffLayouts, UnassociatedAlphaReadsAsItsPngSource) {
                 l.alpha = true;
                 l.separate = separate;
                 l.tileWidth = l.tileHeight = tile;
-                SCOPED_TRACE(nameOf(l));
-                const QByteArray file = tiffOf(src, l);
-                ASSERT_FALSE(file.isEmpty());
-                EXPECT_TRUE(read(file, ImageFormat::Tiff).samePixels(fromPng));
+                expectReadsAs(src, l, fromPng);
             }
 }
 
@@ -237,10 +239,7 @@ TEST(TiffLayouts, OneCompressedStripReadsLikeItsStrips) {
                 Layout l = strips;
                 l.oneStrip = true;
                 l.compression = compression;
-                SCOPED_TRACE(nameOf(l));
-                const QByteArray file = tiffOf(src, l);
-                ASSERT_FALSE(file.isEmpty());
-                EXPECT_TRUE(read(file, ImageFormat::Tiff).samePixels(stripCopy));
+                expectReadsAs(src, l, stripCopy);
             }
         }
 }

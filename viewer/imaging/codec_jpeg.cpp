@@ -130,7 +130,6 @@ struct JpegRead {
     ScanLimit scans;
     FileInput input;
     const Source* source = nullptr;
-    uint64_t scanBytes = 0;  // entropy-coded data of all scans
     int dct = 0;
     const ReadLimits* limits = nullptr;
     Picture picture;
@@ -172,6 +171,67 @@ void finishCmykRow(JpegRead& r, int y) {
     }
 }
 
+// The bytes of entropy-coded data in all scans of the file, counted as far as
+// `enough`: the data after each start-of-scan segment up to the next marker
+// that is not a restart marker (stuffed zero bytes included). The other
+// segments are stepped over by their lengths. Where the structure breaks down
+// the count ends; libjpeg then says what is wrong.
+uint64_t scanDataBytes(const Source& source, uint64_t enough) {
+    ByteReader in(source);
+    uint64_t total = 0;
+    try {
+        if (in.remaining() < 2 || in.u8() != 0xFF || in.u8() != 0xD8) return 0;
+        for (;;) {
+            // The next marker: fill bytes before it are stepped over.
+            uint8_t m = in.u8();
+            while (m != 0xFF) m = in.u8();
+            while (m == 0xFF) m = in.u8();
+            if (m == 0xD9) break;  // end of image
+            if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;  // no segment
+            const uint8_t* l = in.take(2);
+            const unsigned length = unsigned(l[0] << 8 | l[1]);
+            if (length < 2) break;
+            in.skip(length - 2u);
+            if (m != 0xDA) continue;
+            // Coded data up to a marker other than a restart marker.
+            for (;;) {
+                if (in.atEnd()) return total;
+                const size_t n = size_t(std::min<uint64_t>(in.remaining(), uint64_t(1) << 16));
+                const uint64_t at = in.pos();
+                const uint8_t* p = in.take(n);
+                size_t i = 0;
+                bool ended = false;
+                while (i < n) {
+                    const void* ff = std::memchr(p + i, 0xFF, n - i);
+                    if (!ff) {
+                        i = n;
+                        break;
+                    }
+                    i = size_t(static_cast<const uint8_t*>(ff) - p);
+                    if (i + 1 >= n) {
+                        if (in.atEnd()) i = n;  // the file ends on it
+                        break;                  // else it is looked at again with what follows
+                    }
+                    const uint8_t next = p[i + 1];
+                    if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                        i += 2;
+                        continue;
+                    }
+                    ended = true;
+                    break;
+                }
+                total += i;
+                if (total >= enough) return total;
+                in.seek(at + i);
+                if (ended) break;
+            }
+        }
+    } catch (const CodecError&) {
+        // the file ends: what was counted stands
+    }
+    return total;
+}
+
 Outcome runRead(JpegRead& r) {
     installErrors(r.error, r.cinfo.err);
     if (setjmp(r.error.jump)) {
@@ -209,7 +269,8 @@ Outcome runRead(JpegRead& r) {
     if (!r.cinfo.arith_code) {
         const uint64_t mcuWidth = uint64_t(r.cinfo.max_h_samp_factor) * DCTSIZE;
         const uint64_t mcus = (uint64_t(w) + mcuWidth - 1) / mcuWidth * uint64_t(r.cinfo.total_iMCU_rows);
-        if (!fileCanHold(mcus, r.scanBytes, ratio::kJpegMcus)) {
+        const uint64_t needed = (mcus + ratio::kJpegMcus.perStep - 1) / ratio::kJpegMcus.perStep;
+        if (!fileCanHold(mcus, scanDataBytes(*r.source, needed), ratio::kJpegMcus)) {
             jpeg_destroy_decompress(&r.cinfo);
             return Outcome::Truncated;
         }
@@ -282,72 +343,11 @@ bool runWrite(JpegWrite& w) {
     return true;
 }
 
-// The bytes of entropy-coded data in all scans of the file: the data after
-// each start-of-scan segment up to the next marker that is not a restart
-// marker (stuffed zero bytes included). The other segments are stepped over
-// by their lengths. Where the structure breaks down the count ends; libjpeg
-// then says what is wrong.
-uint64_t scanDataBytes(const Source& source) {
-    ByteReader in(source);
-    uint64_t total = 0;
-    try {
-        if (in.remaining() < 2 || in.u8() != 0xFF || in.u8() != 0xD8) return 0;
-        for (;;) {
-            // The next marker: fill bytes before it are stepped over.
-            uint8_t m = in.u8();
-            while (m != 0xFF) m = in.u8();
-            while (m == 0xFF) m = in.u8();
-            if (m == 0xD9) break;  // end of image
-            if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;  // no segment
-            const uint8_t* l = in.take(2);
-            const unsigned length = unsigned(l[0] << 8 | l[1]);
-            if (length < 2) break;
-            in.skip(length - 2u);
-            if (m != 0xDA) continue;
-            // Coded data up to a marker other than a restart marker.
-            for (;;) {
-                if (in.atEnd()) return total;
-                const size_t n = size_t(std::min<uint64_t>(in.remaining(), uint64_t(1) << 16));
-                const uint64_t at = in.pos();
-                const uint8_t* p = in.take(n);
-                size_t i = 0;
-                bool ended = false;
-                while (i < n) {
-                    const void* ff = std::memchr(p + i, 0xFF, n - i);
-                    if (!ff) {
-                        i = n;
-                        break;
-                    }
-                    i = size_t(static_cast<const uint8_t*>(ff) - p);
-                    if (i + 1 >= n) {
-                        if (in.atEnd()) i = n;  // the file ends on it
-                        break;                  // else it is looked at again with what follows
-                    }
-                    const uint8_t next = p[i + 1];
-                    if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-                        i += 2;
-                        continue;
-                    }
-                    ended = true;
-                    break;
-                }
-                total += i;
-                in.seek(at + i);
-                if (ended) break;
-            }
-        }
-    } catch (const CodecError&) {
-        // the file ends: what was counted stands
-    }
-    return total;
-}
-
 }  // namespace
 
 Picture readJpeg(const Source& source, const ImageSettings& settings, const ReadLimits& limits) {
     JpegRead r;
     r.source = &source;
-    r.scanBytes = scanDataBytes(source);
     if (!source.memory()) {
         r.input.source = &source;
         r.input.block.resize(size_t(1) << 16);

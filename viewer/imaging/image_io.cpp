@@ -177,16 +177,17 @@ ReadResult readImageFile(const QString& path, const ImageSettings& settings, con
     if (size > limits.maxFileBytes) return failed(QStringLiteral("the file is too large"));
     // The kind of picture from the first bytes; the rest is read by the
     // reader as it goes, straight into the picture.
+    const codec::Source source(int(file.handle()), uint64_t(size));
     uint8_t head[16] = {};
     size_t headLength = 0;
     try {
-        headLength = codec::Source(int(file.handle()), uint64_t(size)).readAt(0, head, sizeof head);
+        headLength = source.readAt(0, head, sizeof head);
     } catch (const codec::CodecError& e) {
         return failed(e.message);
     }
     const auto format = readFormatOf(head, headLength, path);
     if (!format) return failed(QStringLiteral("the file is not a picture of a known kind"));
-    result = decodeSource(codec::Source(int(file.handle()), uint64_t(size)), *format, settings, limits);
+    result = decodeSource(source, *format, settings, limits);
     if (!result.ok()) return failed(result.error);
     return result;
 }

@@ -290,9 +290,9 @@ TMDIChild* TMainForm::CreateChildWindow(const QString& name) {
         });
     });
     sub->show();
+    // The workspace placed the window at its first size; setting the client
+    // size moves it back into view where needed, so it shows whole.
     child->setClientSize(QSize(194, 174));
-    // The workspace placed the window at its first size: it must show whole.
-    keepInWorkspace(sub);
     ClientWindow->setActiveSubWindow(sub);
     UpdateMenuItems();
     mergeMenus();

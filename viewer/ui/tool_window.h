@@ -2,10 +2,10 @@
 // so that it stays above the main window and its fractal windows, but not
 // above other programs' windows nor above the program's own dialogs and
 // message boxes. It tells when it is shown or hidden (the main toolbar's
-// toggle buttons follow it). It opens inside the part of the main window's workspace
-// that shows on the screen: the first time at the workspace's right edge
-// (below the other tool windows there, where it fits), later where it was
-// left, moved back inside when that is no longer in view.
+// toggle buttons follow it). It opens inside the part of the main window's
+// workspace that shows on the screen: the first time at the workspace's right
+// edge (below the other tool windows there, where it fits), later where it
+// was left, moved back inside when that is no longer in view.
 #pragma once
 
 #include <QWidget>
