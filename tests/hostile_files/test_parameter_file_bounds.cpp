@@ -193,7 +193,8 @@ TEST_F(ParameterFileBounds, LinesUpToTheBoundStillRead) {
 TEST_F(ParameterFileBounds, OnlyARegularFileIsWritten) {
     ASSERT_TRUE(dir.isValid());
     // The parameter file is written in the current folder, under the image's
-    // name: a FIFO or a folder of that name is refused, never waited on.
+    // name: a FIFO or a folder of that name is refused, never waited on, and
+    // before anything is written.
     ASSERT_EQ(0, ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("waiting.lmr"))).constData(), 0600));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.lmr")));
     ASSERT_EQ(0, ::symlink("waiting.lmr", QFile::encodeName(dir.filePath(QStringLiteral("to-fifo.lmr"))).constData()));
@@ -204,6 +205,11 @@ TEST_F(ParameterFileBounds, OnlyARegularFileIsWritten) {
         const auto run = runInChild([&] {
             ScriptedPlatform::install();
             QDir::setCurrent(dir.path());
+            // Refused before a byte is written: under a file size limit of 0
+            // any write would fail as "File too large".
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit nothing{0, RLIM_INFINITY};
+            if (::setrlimit(RLIMIT_FSIZE, &nothing) != 0) return std::string("no limit");
             FractalParams rec{};
             rec.formulaFile = "formula01.fll";
             std::string out = std::to_string(int(saveParameterFile(QString::fromLatin1(image), rec, QLocale::c())));

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -288,8 +290,8 @@ std::string kindAt(const QString& path) {
 }
 
 // Saving onto a FIFO, a device, a socket, a folder or a link to one of them is
-// refused before anything is opened or made: the special file stays what it
-// was, and nothing is left beside it.
+// refused before anything is opened, made or written: the special file stays
+// what it was, and nothing is left beside it.
 TEST(PictureFileBounds, OnlyARegularFileIsReplacedBySaving) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -332,7 +334,14 @@ TEST(PictureFileBounds, OnlyARegularFileIsReplacedBySaving) {
         if (!device && std::string(c.name).find("device") != std::string::npos) continue;
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         OpenWatch watch(dir.filePath(QString::fromLatin1(c.watched ? c.watched : c.name)).toStdString());
-        const auto run = runInChild([&] { return writeImageFile(picture, path).toStdString(); });
+        // Under a file size limit of 0 any byte written fails ("File too
+        // large"): the refusal must come before the save writes anything.
+        const auto run = runInChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit nothing{0, RLIM_INFINITY};
+            if (::setrlimit(RLIMIT_FSIZE, &nothing) != 0) return std::string("no limit");
+            return writeImageFile(picture, path).toStdString();
+        });
         ASSERT_TRUE(run.finished) << "the save did not end";
         EXPECT_EQ("Cannot write the image file \"" + path.toStdString() + "\": not a regular file", run.text);
         EXPECT_EQ(c.kind, kindAt(path));

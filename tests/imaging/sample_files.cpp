@@ -253,7 +253,7 @@ QByteArray pcxFile(const Picture& p, int kind, bool rle) {
     return b;
 }
 
-QByteArray tgaFile(const Picture& p, int type, int bits, bool topDown) {
+QByteArray tgaFile(const Picture& p, int type, int bits, bool topDown, bool rightToLeft) {
     const int w = p.width(), h = p.height();
     const int kind = type & 7;
     const bool rle = type & 8;
@@ -270,7 +270,7 @@ QByteArray tgaFile(const Picture& p, int type, int bits, bool topDown) {
     p16(b, uint32_t(w));
     p16(b, uint32_t(h));
     p8(b, pixelBits);
-    p8(b, (topDown ? 0x20 : 0) | (pixelBits == 32 ? 8 : 0));
+    p8(b, (topDown ? 0x20 : 0) | (rightToLeft ? 0x10 : 0) | (pixelBits == 32 ? 8 : 0));
     b.append("id!");
     if (kind == 1)
         for (int i = 0; i < p.paletteSize(); ++i) {
@@ -282,7 +282,8 @@ QByteArray tgaFile(const Picture& p, int type, int bits, bool topDown) {
     QVector<QByteArray> px;
     for (int r = 0; r < h; ++r) {
         const int y = topDown ? r : h - 1 - r;
-        for (int x = 0; x < w; ++x) {
+        for (int column = 0; column < w; ++column) {
+            const int x = rightToLeft ? w - 1 - column : column;
             QByteArray one;
             const Colour c = p.pixel(x, y);
             if (kind == 1) p8(one, p.index(x, y));

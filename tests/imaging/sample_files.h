@@ -36,8 +36,9 @@ QByteArray bmpFile(const Picture& picture, const BmpOptions& options);
 // planes).
 QByteArray pcxFile(const Picture& picture, int kind, bool rle);
 
-// TGA: type 1, 2, 3, 9, 10 or 11; bits 16, 24 or 32 for true colour.
-QByteArray tgaFile(const Picture& picture, int type, int bits, bool topDown);
+// TGA: type 1, 2, 3, 9, 10 or 11; bits 16, 24 or 32 for true colour; rows
+// from the top or the bottom, each row from the left or the right.
+QByteArray tgaFile(const Picture& picture, int type, int bits, bool topDown, bool rightToLeft = false);
 
 // TIFF made with libtiff: compression (COMPRESSION_LZW, ...), RGB or palette.
 QByteArray tiffFile(const Picture& picture, int compression, bool bigEndian);

@@ -502,18 +502,46 @@ TEST(Reading, TgaVariants) {
         const Picture* picture;
         const Picture* expected;
         int type, bits;
-        bool topDown;
+        bool topDown, rightToLeft;
     } cases[] = {
-        {"24 bottom-up", &colour, &colour, 2, 24, false}, {"24 top-down", &colour, &colour, 2, 24, true},
-        {"32", &colour, &colour, 2, 32, false},           {"16", &colour, &five, 2, 16, true},
-        {"mapped", &mapped, &mapped, 1, 8, false},        {"grey", &grey, &grey, 3, 8, true},
-        {"RLE 24", &colour, &colour, 10, 24, false},      {"RLE runs", &flat, &flat, 10, 24, true},
-        {"RLE mapped", &mapped, &mapped, 9, 8, true},     {"RLE grey", &grey, &grey, 11, 8, false},
-        {"RLE 16", &colour, &five, 10, 16, false},
+        {"24 bottom-up", &colour, &colour, 2, 24, false, false},
+        {"24 top-down", &colour, &colour, 2, 24, true, false},
+        {"24 right-to-left", &colour, &colour, 2, 24, false, true},
+        {"24 top-down right-to-left", &colour, &colour, 2, 24, true, true},
+        {"32", &colour, &colour, 2, 32, false, false},
+        {"16", &colour, &five, 2, 16, true, false},
+        {"mapped", &mapped, &mapped, 1, 8, false, false},
+        {"mapped right-to-left", &mapped, &mapped, 1, 8, false, true},
+        {"grey", &grey, &grey, 3, 8, true, false},
+        {"RLE 24", &colour, &colour, 10, 24, false, false},
+        {"RLE runs", &flat, &flat, 10, 24, true, false},
+        {"RLE runs top-down right-to-left", &flat, &flat, 10, 24, true, true},
+        {"RLE mapped", &mapped, &mapped, 9, 8, true, false},
+        {"RLE grey", &grey, &grey, 11, 8, false, false},
+        {"RLE grey right-to-left", &grey, &grey, 11, 8, false, true},
+        {"RLE 16", &colour, &five, 10, 16, false, false},
     };
     for (const auto& c : cases) {
-        const Picture back = decode(s::tgaFile(*c.picture, c.type, c.bits, c.topDown), ImageFormat::Tga);
+        const Picture back = decode(s::tgaFile(*c.picture, c.type, c.bits, c.topDown, c.rightToLeft), ImageFormat::Tga);
         EXPECT_TRUE(back.samePixels(*c.expected)) << c.name;
+    }
+}
+
+// The two origin bits of the descriptor, on a file written out by hand: two
+// pixels stored blue then red, in one row.
+TEST(Reading, TgaOriginAtTheRight) {
+    const QByteArray header("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x18", 17);
+    const QByteArray pixels("\xff\0\0\0\0\xff", 6);  // blue, red as stored (B, G, R)
+    const Colour red = makeColour(255, 0, 0), blue = makeColour(0, 0, 255);
+    const struct {
+        int descriptor;
+        Colour left, right;
+    } cases[] = {{0x00, blue, red}, {0x20, blue, red}, {0x10, red, blue}, {0x30, red, blue}};
+    for (const auto& c : cases) {
+        const Picture p = decode(header + QByteArray(1, char(c.descriptor)) + pixels, ImageFormat::Tga);
+        ASSERT_EQ(2, p.width()) << c.descriptor;
+        EXPECT_EQ(c.left, p.pixel(0, 0)) << "descriptor " << c.descriptor;
+        EXPECT_EQ(c.right, p.pixel(1, 0)) << "descriptor " << c.descriptor;
     }
 }
 

@@ -61,6 +61,19 @@ protected:
         return r;
     }
 
+    // Loads `formula` and `render` in a child process, for files that could
+    // make a load block or kill the process: the messages shown, one a line,
+    // then which of the two libraries loaded. A child that dies or does not
+    // end fails the calling test with how it ended.
+    volmar::testing::ChildRun loadInChild(const std::string& formula, const std::string& render) {
+        return volmar::testing::runInChild([&] {
+            const FractalParams r = load(formula, render);
+            std::string report;
+            for (const ShownMessage& m : ScriptedPlatform::messages) report += m.text + "\n";
+            return report + (r.formulaModule ? "formula" : "no formula") + ", " + (r.renderModule ? "render" : "no render");
+        });
+    }
+
     std::string scratch;
 };
 
@@ -151,15 +164,17 @@ TEST_F(PluginFileTest, HeaderThatDoesNotFitThisMachineOrTheFileIsRefused) {
         c.patch(image);
         const std::string path = scratch + "/patched.fll";
         writeFile(path, image.bytes);
-        const FractalParams r = load(path, renderPath);
-        ASSERT_EQ(1u, ScriptedPlatform::messages.size());
-        EXPECT_EQ(cannotLoad(path, kIncomplete), ScriptedPlatform::messages[0].text);
-        EXPECT_EQ(nullptr, r.formulaModule);
+        // A header believed would have the loader map what the file does not
+        // hold, and the first touch of it kill the process.
+        const auto run = loadInChild(path, renderPath);
+        EXPECT_TRUE(run.finished) << "the load " << run.ending();
+        EXPECT_EQ(cannotLoad(path, kIncomplete) + "\nno formula, render", run.text);
     }
 }
 
 // A load that blocked would block the whole suite, so it runs in a child
-// process that an alarm ends; a child that did not come back is a failure.
+// process that is killed at a time limit; a child that did not come back is a
+// failure.
 TEST_F(PluginFileTest, FifoFolderAndDeviceAreRefusedAtOnce) {
     const std::string fifo = scratch + "/pipe.fll";
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
@@ -170,35 +185,11 @@ TEST_F(PluginFileTest, FifoFolderAndDeviceAreRefusedAtOnce) {
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
     ASSERT_GE(inotify_add_watch(watch, (scratch + "/folder.fll").c_str(), IN_OPEN), 0);
-    constexpr unsigned kHangGuardSeconds = 10;
     for (const std::string& path : {fifo, scratch + "/folder.fll", std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
-        int pipeEnds[2];
-        ASSERT_EQ(0, pipe(pipeEnds));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeEnds[0]);
-            alarm(kHangGuardSeconds);
-            const FractalParams r = load(path, renderPath);
-            std::string report;
-            for (const ShownMessage& m : ScriptedPlatform::messages) report += m.text + "\n";
-            if (r.formulaModule) report += "loaded\n";
-            if (!r.renderModule) report += "render not loaded\n";
-            const ssize_t written = write(pipeEnds[1], report.data(), report.size());
-            _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
-        }
-        close(pipeEnds[1]);
-        std::string report;
-        char buffer[512];
-        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-        close(pipeEnds[0]);
-        int status = 0;
-        ASSERT_EQ(child, waitpid(child, &status, 0));
-        ASSERT_TRUE(WIFEXITED(status)) << "the load did not return (signal "
-                                       << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
-        EXPECT_EQ(0, WEXITSTATUS(status));
-        EXPECT_EQ(cannotLoad(path, kNotRegular) + "\n", report);
+        const auto run = loadInChild(path, renderPath);
+        EXPECT_TRUE(run.finished) << "the load " << run.ending();
+        EXPECT_EQ(cannotLoad(path, kNotRegular) + "\nno formula, render", run.text);
         alignas(inotify_event) char events[4096];
         EXPECT_LE(read(watch, events, sizeof events), 0) << "the file was opened";
     }
@@ -297,35 +288,40 @@ TEST_F(PluginFileTest, TableClaimsCountOnlyWithinTheLibrary) {
     const auto tables = volmar::testing::makeHostileTables(testPluginPath("test_tableprobe.fll"), scratch);
     for (const volmar::testing::HostileTable& t : tables) {
         SCOPED_TRACE(t.name);
-        ScriptedPlatform::messages.clear();
-        FractalParams r = newRecord();
-        r.formulaFile = t.path.c_str();
-        r.renderFile = renderPath.c_str();
-        r.formulaTotal = 77;
-        api().Load_DLLFiles(&r);
-        ASSERT_NE(nullptr, r.formulaModule);
-        if (t.message.empty()) {
-            EXPECT_TRUE(ScriptedPlatform::messages.empty());
-        } else {
-            ASSERT_EQ(1u, ScriptedPlatform::messages.size());
-            EXPECT_EQ(t.message, ScriptedPlatform::messages[0].text);
-        }
-        EXPECT_EQ(t.total.value_or(77), r.formulaTotal);
+        // In a child process: a claim believed would have the engine read
+        // outside the library, which may kill the process. It reports the
+        // messages, the count, and every record's description that reads
+        // as no text or differs from the plug-in's own.
+        const int32_t records = t.total.value_or(2);
+        const auto run = volmar::testing::runInChild([&] {
+            ScriptedPlatform::messages.clear();
+            FractalParams r = newRecord();
+            r.formulaFile = t.path.c_str();
+            r.renderFile = renderPath.c_str();
+            r.formulaTotal = 77;
+            api().Load_DLLFiles(&r);
+            std::string report;
+            for (const ShownMessage& m : ScriptedPlatform::messages) report += "message " + m.text + "\n";
+            report += std::string(r.formulaModule ? "loaded" : "not loaded") + ", total " +
+                      std::to_string(r.formulaTotal) + "\n";
+            for (int32_t i = 0; i < records; ++i) {
+                r.formulaIndex = i;
+                r.formulaDescription = nullptr;
+                api().UpdateDescriptions(&r);
+                if (!r.formulaDescription)
+                    report += "record " + std::to_string(i) + " has no text\n";
+                else if (size_t(i) < t.descriptions.size() && t.descriptions[size_t(i)] != r.formulaDescription)
+                    report += "record " + std::to_string(i) + " reads \"" + r.formulaDescription + "\"\n";
+            }
+            r.formulaIndex = 0;
+            api().Free_DLLFiles(&r);
+            return report;
+        });
+        EXPECT_TRUE(run.finished) << "the load " << run.ending();
         // Every record's description reads as a text; the first ones as the
         // plug-in's own, or as the empty text.
-        const int32_t records = t.total.value_or(2);
-        for (int32_t i = 0; i < records; ++i) {
-            r.formulaIndex = i;
-            r.formulaDescription = nullptr;
-            api().UpdateDescriptions(&r);
-            ASSERT_NE(nullptr, r.formulaDescription) << i;
-            const std::string text = r.formulaDescription;
-            if (size_t(i) < t.descriptions.size()) {
-                EXPECT_EQ(t.descriptions[i], text) << i;
-            }
-        }
-        r.formulaIndex = 0;
-        api().Free_DLLFiles(&r);
+        const std::string message = t.message.empty() ? std::string() : "message " + t.message + "\n";
+        EXPECT_EQ(message + "loaded, total " + std::to_string(t.total.value_or(77)) + "\n", run.text);
     }
 }
 

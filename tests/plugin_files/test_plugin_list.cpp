@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "child_run.h"
 #include "hostile_tables.h"
 #include "tools_fixture.h"
 
@@ -68,6 +69,17 @@ TEST_F(PluginListTest, HostileTablesListOnlyWhatTheLibraryHolds) {
     TForm5* list = forms().Form5;
     for (const volmar::testing::HostileTable& t : tables) {
         SCOPED_TRACE(t.name);
+        // The library is loaded in a child process first: a claim the engine
+        // believed could kill the process, and with it every test after.
+        const auto run = volmar::testing::runInChild([&] {
+            FractalParams r = newRecord();
+            r.formulaFile = t.path.c_str();
+            r.renderFile = render.c_str();
+            EngineApi::get().Load_DLLFiles(&r);
+            return std::to_string(r.formulaTotal);
+        });
+        EXPECT_TRUE(run.finished) << "loading the library " << run.ending();
+        if (!run.finished) continue;
         // The list is filled below, once the engine's count is seen to be bounded.
         list->hide();
         ScriptedPlatform::messages.clear();

@@ -1,7 +1,8 @@
 // Runs a piece of work in a child process, for tests of reads that used to
-// block for ever or to fill the memory: a work that does not end within the
-// time limit is killed, so that such a fault fails its test instead of
-// hanging the run (the limit guards against a hang; it measures no speed),
+// block for ever, fill the memory or kill the process: a work that does not
+// end within the time limit is killed, so that such a fault fails its test
+// instead of hanging the run (the limit guards against a hang; it measures no
+// speed), a work that dies takes only the child with it (`ending` tells how),
 // and the growth of the child's peak memory during the work is measured.
 //
 // The work runs after fork(): it must not use gtest assertions; it hands its
@@ -24,9 +25,19 @@
 namespace volmar::testing {
 
 struct ChildRun {
-    bool finished = false;       // false: the work was killed at the time limit
+    bool finished = false;       // false: the work was killed at the time limit, or died
     std::string text;            // what the work returned
     int64_t peakGrowthKiB = -1;  // growth of the peak resident memory during the work
+    int signal = 0;              // the signal that ended the work, when one did
+    bool timedOut = false;       // killed at the time limit
+    // How the work ended, for a failure message: "finished", "died of signal 11
+    // (Segmentation fault)", "did not end within the time limit", ...
+    std::string ending() const {
+        if (finished) return "finished";
+        if (timedOut) return "did not end within the time limit";
+        if (signal) return "died of signal " + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
+        return "ended without its findings";
+    }
 };
 
 namespace detail {
@@ -96,6 +107,8 @@ inline ChildRun runInChild(const std::function<std::string()>& work, int seconds
     if (open) ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    run.timedOut = open;
+    if (!open && WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     run.finished = !open && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (run.finished) {
         const size_t end = received.find('\n');
