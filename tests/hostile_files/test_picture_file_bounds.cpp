@@ -42,6 +42,17 @@ namespace s = samples;
 // claimed here (256 MB and more).
 constexpr int64_t kFlatKiB = 16 * 1024;
 
+// What refusing a file whose first strip or tile fails to decode may take.
+// Under the address sanitizer every block allocated costs an eighth of its
+// size in shadow memory at once, written or not: a decoder that sets up its
+// blocks for the claimed picture (up to 1 GiB of them) before it fails takes
+// up to 128 MB more; the picture itself would take 1 GiB more still.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kFirstBlockKiB = kFlatKiB + 192 * 1024;
+#else
+constexpr int64_t kFirstBlockKiB = kFlatKiB;
+#endif
+
 ReadResult decode(const QByteArray& data, ImageFormat format) {
     return decodeImage(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), format);
 }
@@ -234,7 +245,7 @@ TEST(PictureFileBounds, ATiffInACodingWithoutABoundIsRefusedBeforeItsPictureIsMa
             const auto run = runInChild([&] { return readInChild(tiff, ImageFormat::Tiff); });
             ASSERT_TRUE(run.finished);
             EXPECT_EQ(0u, run.text.find("the TIFF data cannot be read (")) << run.text;
-            EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
+            EXPECT_LT(run.peakGrowthKiB, kFirstBlockKiB);
         }
 }
 
