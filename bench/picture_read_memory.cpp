@@ -7,7 +7,9 @@
 // is decoded from the whole strip as stored (libtiff reads a strip whole
 // before it decodes it), which costs what the compressed strip takes: on the
 // grainy picture made here, Deflate keeps 70 % of it and PackBits all. Last, a gigabyte file of
-// zeros, which no reader takes, with the time it takes to be refused.
+// zeros, which no reader takes, and TIFF files of 132 bytes that claim 16384
+// by 16384 pixels in JBIG, LERC and WebP (codings that a file does not bound),
+// with the time each takes to be refused.
 //
 //   picture_read_memory [--side N] [--dir FOLDER] [--only NAME]
 //
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -83,6 +86,60 @@ Picture testPicture(int side) {
         }
     }
     return p;
+}
+
+// A TIFF in plain tiles of 256 by 256 pixels (libtiff's own writer).
+QString tiledTiff(const Picture& p, const QString& path) {
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!t) return QStringLiteral("cannot create the TIFF");
+    const uint32_t w = uint32_t(p.width()), h = uint32_t(p.height()), side = 256;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, side);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, side);
+    std::vector<uint8_t> tile(size_t(side) * side * 3);
+    for (uint32_t top = 0; top < h; top += side)
+        for (uint32_t left = 0; left < w; left += side) {
+            std::fill(tile.begin(), tile.end(), 0);
+            for (uint32_t y = top; y < std::min(h, top + side); ++y) {
+                const QRgb* row = p.row24(int(y));
+                uint8_t* out = tile.data() + size_t(y - top) * side * 3;
+                for (uint32_t x = left; x < std::min(w, left + side); ++x, out += 3) {
+                    out[0] = uint8_t(qRed(row[x]));
+                    out[1] = uint8_t(qGreen(row[x]));
+                    out[2] = uint8_t(qBlue(row[x]));
+                }
+            }
+            if (TIFFWriteTile(t, tile.data(), left, top, 0, 0) < 0) {
+                TIFFClose(t);
+                return QStringLiteral("cannot write the TIFF");
+            }
+        }
+    TIFFClose(t);
+    return QString();
+}
+
+// A little-endian TIFF of one 8-bit strip (or tile) of `samples` samples that
+// claims `side` by `side` pixels in `compression` and holds 10 bytes of data.
+QByteArray tiffClaiming(uint32_t side, int compression, bool tiled, uint32_t samples) {
+    const auto le16 = [](uint32_t v) { return QByteArray(1, char(v & 255)) + QByteArray(1, char((v >> 8) & 255)); };
+    const auto le32 = [&](uint32_t v) { return le16(v & 0xffff) + le16(v >> 16); };
+    struct Entry {
+        uint32_t tag, type, value;
+    };
+    std::vector<Entry> entries = {{256, 4, side}, {257, 4, side}, {258, 3, 8}, {259, 3, uint32_t(compression)},
+                                  {262, 3, samples == 3 ? 2u : 1u}};
+    const uint32_t count = tiled ? 10 : 9;
+    const uint32_t dataAt = 8 + 2 + 12 * count + 4;
+    if (tiled) entries.insert(entries.end(), {{277, 3, samples}, {322, 4, side}, {323, 4, side}, {324, 4, dataAt}, {325, 4, 10}});
+    else entries.insert(entries.end(), {{273, 4, dataAt}, {277, 3, samples}, {278, 4, side}, {279, 4, 10}});
+    QByteArray b = QByteArray("II*\0", 4) + le32(8) + le16(count);
+    for (const Entry& e : entries) b += le16(e.tag) + le16(e.type) + le32(1) + le32(e.value);
+    return b + le32(0) + QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01\x00\x00", 10);
 }
 
 // A TIFF of one strip holding the whole picture (libtiff's own writer; the
@@ -165,6 +222,7 @@ int main(int argc, char** argv) {
         {"tiff, 1 strip pack", "one-strip-packbits.tif", false,
          [](const Picture& p, const QString& f) { return oneStripTiff(p, f, COMPRESSION_PACKBITS); }},
         {"tiff, strips", "strips.tif", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, plain); }},
+        {"tiff, tiles", "tiles.tif", true, [](const Picture& p, const QString& f) { return tiledTiff(p, f); }},
         {"png", "picture.png", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, plain); }},
         {"jpeg, baseline", "baseline.jpg", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, plain); }},
         {"bmp", "picture.bmp", true, [&](const Picture& p, const QString& f) { return withSettings(p, f, plain); }},
@@ -219,6 +277,27 @@ int main(int argc, char** argv) {
                         read.text.find("not a picture of a known kind") != std::string::npos ? "refused" : read.text.c_str());
         }
         QFile::remove(path);
+    }
+    if (only.empty() || only == "claims") {
+        const struct {
+            const char* name;
+            int compression;
+            uint32_t samples;
+        } codings[] = {{"jbig", COMPRESSION_JBIG, 1}, {"lerc", COMPRESSION_LERC, 3}, {"webp", COMPRESSION_WEBP, 3}};
+        for (const auto& c : codings)
+            for (bool tiled : {false, true}) {
+                const QString path = QDir(folder).filePath(QStringLiteral("claim.tif"));
+                QFile f(path);
+                const QByteArray bytes = tiffClaiming(16384, c.compression, tiled, c.samples);
+                if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) continue;
+                f.close();
+                const Measured read = inChild([&] { return readImageFile(path).error.toStdString(); });
+                const std::string name = std::string(c.name) + (tiled ? ", tile" : ", strip");
+                std::printf("%-18s %10.4f %12.1f %10s %8s %8.4f  %s\n", name.c_str(), double(bytes.size()) / 1048576.0,
+                            double(read.peakKiB) / 1024.0, "128", "", read.seconds,
+                            read.text.empty() ? "READ" : "refused");
+                QFile::remove(path);
+            }
     }
     return over == 0 ? 0 : 1;
 }

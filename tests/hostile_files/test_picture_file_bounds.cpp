@@ -44,6 +44,17 @@ namespace s = samples;
 // claimed here (256 MB and more).
 constexpr int64_t kFlatKiB = 16 * 1024;
 
+// What refusing a file whose first strip or tile fails to decode may take.
+// Under the address sanitizer every block allocated costs an eighth of its
+// size in shadow memory at once, written or not: a decoder that sets up its
+// blocks for the claimed picture (up to 1 GiB of them) before it fails takes
+// up to 128 MB more; the picture itself would take 1 GiB more still.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kFirstBlockKiB = kFlatKiB + 192 * 1024;
+#else
+constexpr int64_t kFirstBlockKiB = kFlatKiB;
+#endif
+
 ReadResult decode(const QByteArray& data, ImageFormat format) {
     return decodeImage(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), format);
 }
@@ -54,21 +65,21 @@ void put32be(QByteArray& b, int at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (24 - 8 * i)) & 255);
 }
 
-// A TIFF of one grey (or, at 1 bit, bilevel) strip or tile that claims
-// `side` by `side` pixels and holds 10 bytes of data.
-QByteArray tiffClaiming(uint32_t side, int compression, bool tiled, int bits = 8) {
+// A TIFF of one grey (or, at 1 bit, bilevel; or with 3 samples, RGB) strip or
+// tile that claims `side` by `side` pixels and holds 10 bytes of data.
+QByteArray tiffClaiming(uint32_t side, int compression, bool tiled, int bits = 8, uint32_t samples = 1) {
     struct Entry {
         int tag, type;
         uint32_t value;
     };
     std::vector<Entry> entries = {{256, 4, side}, {257, 4, side}, {258, 3, uint32_t(bits)},
-                                  {259, 3, uint32_t(compression)}, {262, 3, bits == 1 ? 0u : 1u}};
+                                  {259, 3, uint32_t(compression)}, {262, 3, samples == 3 ? 2u : bits == 1 ? 0u : 1u}};
     const uint32_t count = tiled ? 10 : 9;
     const uint32_t dataAt = 8 + 2 + 12 * count + 4;
     if (tiled) {
-        entries.insert(entries.end(), {{277, 3, 1}, {322, 4, side}, {323, 4, side}, {324, 4, dataAt}, {325, 4, 10}});
+        entries.insert(entries.end(), {{277, 3, samples}, {322, 4, side}, {323, 4, side}, {324, 4, dataAt}, {325, 4, 10}});
     } else {
-        entries.insert(entries.end(), {{273, 4, dataAt}, {277, 3, 1}, {278, 4, side}, {279, 4, 10}});
+        entries.insert(entries.end(), {{273, 4, dataAt}, {277, 3, samples}, {278, 4, side}, {279, 4, 10}});
     }
     QByteArray b = QByteArray("II*\0", 4) + le32(8) + le16(count);
     for (const Entry& e : entries) b += le16(uint32_t(e.tag)) + le16(uint32_t(e.type)) + le32(1) + le32(e.value);
@@ -215,22 +226,50 @@ TEST(PictureFileBounds, APictureTheFileCannotHoldIsNotMade) {
     }
 }
 
-// A TIFF of one strip holding a black picture, written by libtiff.
-QByteArray blackTiff(int side, int compression) {
+// JBIG, LERC and WebP have no greatest ratio that bounds the picture by its
+// file: a TIFF in one of them that claims 16384 by 16384 pixels (bilevel,
+// grey or RGB) in a strip or tile of a few bytes is refused once its first
+// strip or tile fails to decode, before the picture (1 GiB) is made.
+TEST(PictureFileBounds, ATiffInACodingWithoutABoundIsRefusedBeforeItsPictureIsMade) {
+    const struct {
+        int compression, bits;
+        uint32_t samples;
+    } cases[] = {
+        {COMPRESSION_JBIG, 1, 1}, {COMPRESSION_JBIG, 8, 1}, {COMPRESSION_LERC, 8, 1},
+        {COMPRESSION_LERC, 8, 3}, {COMPRESSION_WEBP, 8, 1}, {COMPRESSION_WEBP, 8, 3},
+    };
+    for (const auto& c : cases)
+        for (bool tiled : {false, true}) {
+            SCOPED_TRACE("compression " + std::to_string(c.compression) + ", " + std::to_string(c.bits) + " bits, " +
+                         std::to_string(c.samples) + (tiled ? " samples, tiled" : " samples, strips"));
+            const QByteArray tiff = tiffClaiming(16384, c.compression, tiled, c.bits, c.samples);
+            ASSERT_EQ(tiled ? 144 : 132, tiff.size());
+            const auto run = runInChild([&] { return readInChild(tiff, ImageFormat::Tiff); });
+            ASSERT_TRUE(run.finished);
+            EXPECT_EQ(0u, run.text.find("the TIFF data cannot be read (")) << run.text;
+            EXPECT_LT(run.peakGrowthKiB, kFirstBlockKiB);
+        }
+}
+
+// A TIFF of one strip holding a black picture, written by libtiff: RGB, or
+// bilevel where `bilevel` is set.
+QByteArray blackTiff(int side, int compression, bool bilevel = false) {
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("black.tif")));
     TIFF* t = TIFFOpen(path.constData(), "w");
     if (!t) return {};
+    const int samples = bilevel ? 1 : 3;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(side));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(side));
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(bilevel ? 1 : 8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(bilevel ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(side));
     if (compression == COMPRESSION_ADOBE_DEFLATE) TIFFSetField(t, TIFFTAG_ZIPQUALITY, 9);
-    const std::vector<uint8_t> black(size_t(side) * side * 3, 0);
+    if (compression == COMPRESSION_WEBP) TIFFSetField(t, TIFFTAG_WEBP_LOSSLESS, 1);
+    const std::vector<uint8_t> black(size_t(side) * side * samples / (bilevel ? 8 : 1), 0);
     const tmsize_t written = TIFFWriteEncodedStrip(t, 0, const_cast<uint8_t*>(black.data()), tmsize_t(black.size()));
     TIFFClose(t);
     if (written < 0) return {};
@@ -238,7 +277,8 @@ QByteArray blackTiff(int side, int compression) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Files as small as their coding makes them, close to its greatest ratio.
+// Files as small as their coding makes them, close to its greatest ratio;
+// and in the codings that have no such ratio.
 TEST(PictureFileBounds, PicturesThatCompressWellStillRead) {
     // TIFF's LZW comes close to its greatest ratio only on a large picture.
     Picture large(2048, 2048);
@@ -255,6 +295,9 @@ TEST(PictureFileBounds, PicturesThatCompressWellStillRead) {
         {"tiff deflate", blackTiff(1024, COMPRESSION_ADOBE_DEFLATE), ImageFormat::Tiff, &black},
         {"tiff lzw", blackTiff(2048, COMPRESSION_LZW), ImageFormat::Tiff, &large},
         {"tiff packbits", blackTiff(1024, COMPRESSION_PACKBITS), ImageFormat::Tiff, &black},
+        {"tiff jbig", blackTiff(1024, COMPRESSION_JBIG, true), ImageFormat::Tiff, &black},
+        {"tiff lerc", blackTiff(1024, COMPRESSION_LERC), ImageFormat::Tiff, &black},
+        {"tiff webp", blackTiff(1024, COMPRESSION_WEBP), ImageFormat::Tiff, &black},
         {"png", encoded(black, ImageFormat::Png), ImageFormat::Png, &black},
         {"jpeg", encoded(black, ImageFormat::Jpeg), ImageFormat::Jpeg, &black},
         {"bmp rle8", s::bmpFile(mapped, {8, false, true}), ImageFormat::Bmp, &mapped},

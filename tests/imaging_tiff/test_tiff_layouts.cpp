@@ -1,8 +1,12 @@
-// TIFF files laid out as other programs write them: in tiles of any size that
-// libtiff accepts (8 and 16 bits, plain and compressed, whole or partial tiles
-// at the edges) and with an unassociated alpha sample. They read like the same
-// picture kept in strips, and with alpha like the PNG file of the same pixels:
-// the stored colours, alpha dropped.
+// TIFF files laid out as other programs write them, written here with
+// libtiff: RGB and grey (black or white is zero), with and without an
+// unassociated alpha sample, 8 and 16 bits, samples of a pixel together or in
+// planes, in strips, in one strip or in tiles of any size that libtiff
+// accepts (partial tiles at the edges), plain or compressed, in every
+// orientation. Each reads as written, opened by name as the program opens a
+// file and from bytes in memory: 8-bit samples as stored, 16-bit samples to
+// the nearest 8-bit value, grey as stored (inverted where white is zero),
+// alpha dropped and the colours under it as stored.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -11,6 +15,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,26 +58,44 @@ Picture pictureOf(const Rgba& s) {
 
 struct Layout {
     int bits = 8;         // 8 or 16 bits a sample
-    bool alpha = false;   // a fourth, unassociated alpha sample
+    bool alpha = false;   // a further, unassociated alpha sample
     bool separate = false;  // one plane a sample
     int tileWidth = 0, tileHeight = 0;  // 0: strips of 8 rows
     int compression = COMPRESSION_NONE;
     bool oneStrip = false;  // one strip of all rows instead of strips of 8
     int photometric = PHOTOMETRIC_RGB;  // or MINISBLACK, MINISWHITE: the red samples as greys
+    int orientation = ORIENTATION_TOPLEFT;
     bool grey() const { return photometric != PHOTOMETRIC_RGB; }
 };
+
+// The 16-bit sample written for the 8-bit value `v` of sample `k` at (x, y):
+// v * 257 moved by up to 128 either way, so that it still lies nearest to v
+// but its high byte alone does not always give v.
+uint16_t wideSample(int v, int x, int y, int k) {
+    const int moved = v * 257 + (x * 31 + y * 17 + k * 7) % 257 - 128;
+    return uint16_t(std::clamp(moved, 0, 65535));
+}
+
+// A sample as the reader is to give it: 16-bit samples to the nearest 8-bit value.
+int eightBits(int stored, int bits) { return bits == 16 ? (stored + 128) / 257 : stored; }
+
+// The value stored for sample `k` (0 to 2 colour, or 0 grey; the last alpha)
+// of the pixel at (x, y).
+int storedSample(const Rgba& s, const Layout& l, int x, int y, int k) {
+    const int v = s.at(x, y)[l.grey() && k > 0 ? 3 : k];
+    return l.bits == 16 ? wideSample(v, x, y, k) : v;
+}
 
 QByteArray readBack(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The picture as a TIFF file of the layout, written with libtiff.
-QByteArray tiffOf(const Rgba& s, const Layout& l) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("layout.tif"));
+// Writes the picture as a TIFF file of the layout with libtiff; the rows and
+// columns are stored in the file's order, whatever its orientation.
+bool writeTiff(const QString& path, const Rgba& s, const Layout& l) {
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!t) return {};
+    if (!t) return false;
     const int spp = (l.grey() ? 1 : 3) + (l.alpha ? 1 : 0);
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(s.width));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(s.height));
@@ -81,6 +104,7 @@ QByteArray tiffOf(const Rgba& s, const Layout& l) {
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(l.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG));
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(l.photometric));
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(l.compression));
+    TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(l.orientation));
     if (l.alpha) {
         const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind);
@@ -106,13 +130,12 @@ QByteArray tiffOf(const Rgba& s, const Layout& l) {
                 for (int y = 0; y < blockHeight && top + y < s.height; ++y, ++rows)
                     for (int x = 0; x < blockWidth && left + x < s.width; ++x)
                         for (int k = 0; k < perPixel; ++k) {
-                            const int sample = l.separate ? plane : k;
-                            const int v = s.at(left + x, top + y)[l.grey() && sample > 0 ? 3 : sample];
+                            const int v = storedSample(s, l, left + x, top + y, l.separate ? plane : k);
                             uint8_t* p = block.data() + ((size_t(y) * blockWidth + x) * perPixel + k) * bytes;
                             if (bytes == 1) {
                                 *p = uint8_t(v);
                             } else {
-                                const uint16_t wide = uint16_t(v * 257);
+                                const uint16_t wide = uint16_t(v);
                                 std::memcpy(p, &wide, 2);
                             }
                         }
@@ -127,7 +150,35 @@ QByteArray tiffOf(const Rgba& s, const Layout& l) {
                 ok = ok && n >= 0;
             }
     TIFFClose(t);
-    return ok ? readBack(path) : QByteArray();
+    return ok;
+}
+
+// The picture as the bytes of a TIFF file of the layout.
+QByteArray tiffOf(const Rgba& s, const Layout& l) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("layout.tif"));
+    return writeTiff(path, s, l) ? readBack(path) : QByteArray();
+}
+
+// The picture that the file of layout `l` shows, from the values written:
+// the file's first row is the top row and its first column the left one
+// unless its orientation says otherwise (orientations that turn the picture
+// by a quarter are taken as their mirror images without the turn).
+Picture writtenPicture(const Rgba& s, const Layout& l) {
+    const int o = l.orientation;
+    const bool mirrored = o == ORIENTATION_TOPRIGHT || o == ORIENTATION_BOTRIGHT || o == ORIENTATION_RIGHTTOP ||
+                          o == ORIENTATION_RIGHTBOT;
+    const bool upsideDown = o == ORIENTATION_BOTRIGHT || o == ORIENTATION_BOTLEFT || o == ORIENTATION_RIGHTBOT ||
+                            o == ORIENTATION_LEFTBOT;
+    Picture p(s.width, s.height);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            int c[3];
+            for (int k = 0; k < 3; ++k) c[k] = eightBits(storedSample(s, l, x, y, l.grey() ? 0 : k), l.bits);
+            if (l.photometric == PHOTOMETRIC_MINISWHITE) c[0] = c[1] = c[2] = 255 - c[0];
+            p.setPixel(mirrored ? s.width - 1 - x : x, upsideDown ? s.height - 1 - y : y, makeColour(c[0], c[1], c[2]));
+        }
+    return p;
 }
 
 void writePngBytes(png_structp png, png_bytep data, size_t n) {
@@ -168,6 +219,7 @@ std::string nameOf(const Layout& l) {
     if (l.alpha) n += ", alpha";
     if (l.grey()) n += l.photometric == PHOTOMETRIC_MINISWHITE ? ", white is zero" : ", grey";
     if (l.oneStrip) n += ", one strip";
+    if (l.orientation != ORIENTATION_TOPLEFT) n += ", orientation " + std::to_string(l.orientation);
     return n;
 }
 
@@ -179,28 +231,133 @@ void expectReadsAs(const Rgba& src, const Layout& l, const Picture& expected) {
     EXPECT_TRUE(read(file, ImageFormat::Tiff).samePixels(expected));
 }
 
-TEST(TiffLayouts, TiledFilesReadLikeTheirStripCopies) {
-    // 40 by 30: tiles of 16 leave partial tiles at the right and bottom edges,
-    // a tile of 64 is larger than the whole picture.
-    const Rgba src = source(40, 30);
-    const Picture expected = pictureOf(src);
-    const int tiles[][2] = {{16, 16}, {32, 16}, {16, 48}, {64, 64}};
-    for (int bits : {8, 16}) {
-        Layout strips;
-        strips.bits = bits;
-        const Picture stripCopy = read(tiffOf(src, strips), ImageFormat::Tiff);
-        ASSERT_TRUE(stripCopy.samePixels(expected)) << bits;
-        for (const auto& tile : tiles)
-            for (int compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE})
-                for (bool separate : {false, true}) {
-                    Layout l = strips;
-                    l.tileWidth = tile[0];
-                    l.tileHeight = tile[1];
-                    l.compression = compression;
-                    l.separate = separate;
-                    expectReadsAs(src, l, stripCopy);
-                }
+// The file of layout `l`, written into `dir`, reads as written: opened by
+// name as the program opens a file, and from its bytes in memory.
+void expectReadsAsWritten(const QTemporaryDir& dir, const Rgba& src, const Layout& l) {
+    SCOPED_TRACE(nameOf(l));
+    const QString path = dir.filePath(QStringLiteral("layout.tif"));
+    ASSERT_TRUE(writeTiff(path, src, l));
+    const Picture expected = writtenPicture(src, l);
+    const ReadResult fromFile = readImageFile(path);
+    EXPECT_TRUE(fromFile.ok()) << fromFile.error.toStdString();
+    EXPECT_TRUE(fromFile.picture.samePixels(expected)) << "opened by name";
+    EXPECT_TRUE(read(readBack(path), ImageFormat::Tiff).samePixels(expected)) << "read from memory";
+}
+
+TEST(TiffLayouts, EveryLayoutReadsAsWritten) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 67 by 45: tiles of 16, 32 and 48 leave partial tiles at the right and
+    // bottom edges (tiles of 16 by 16 hold 768 bytes of 8-bit RGB, 256 of
+    // grey: no whole number of KiB), and a tile of 80 by 64 is larger than
+    // the whole picture.
+    const Rgba src = source(67, 45);
+    const int blocks[][2] = {{0, 0}, {-1, 0}, {16, 16}, {32, 32}, {48, 48}, {16, 48}, {80, 64}};  // 0: strips; -1: one strip
+    for (const auto& block : blocks)
+        for (int compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_LZW, COMPRESSION_PACKBITS})
+            for (int bits : {8, 16})
+                for (int photometric : {PHOTOMETRIC_RGB, PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE})
+                    for (bool alpha : {false, true})
+                        for (bool separate : {false, true}) {
+                            Layout l;
+                            l.oneStrip = block[0] < 0;
+                            l.tileWidth = std::max(block[0], 0);
+                            l.tileHeight = block[1];
+                            l.compression = compression;
+                            l.bits = bits;
+                            l.photometric = photometric;
+                            l.alpha = alpha;
+                            l.separate = separate;
+                            expectReadsAsWritten(dir, src, l);
+                        }
+}
+
+// Orientations that mirror the picture or turn it upside down, in strips and
+// in tiles.
+TEST(TiffLayouts, EveryOrientationReadsAsWritten) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Rgba src = source(67, 45);
+    for (int orientation = ORIENTATION_TOPLEFT; orientation <= ORIENTATION_LEFTBOT; ++orientation)
+        for (int tile : {0, 16})
+            for (int photometric : {PHOTOMETRIC_RGB, PHOTOMETRIC_MINISBLACK}) {
+                Layout l;
+                l.orientation = orientation;
+                l.tileWidth = l.tileHeight = tile;
+                l.photometric = photometric;
+                l.bits = 16;
+                expectReadsAsWritten(dir, src, l);
+            }
+}
+
+// Kinds that libtiff's RGBA interface reads: palette pictures of 8 and 4 bits
+// in tiles of 16 by 16 (256 and 128 bytes, no whole number of KiB), opened by
+// name.
+TEST(TiffLayouts, TiledPalettePicturesOpenFromTheirFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int width = 67, height = 45;
+    std::vector<uint16_t> map[3];
+    for (int i = 0; i < 256; ++i) {
+        map[0].push_back(uint16_t((i * 37 % 256) * 257));
+        map[1].push_back(uint16_t((i * 91 % 256) * 257));
+        map[2].push_back(uint16_t((255 - i) * 257));
     }
+    for (int bits : {8, 4})
+        for (int compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, compression " + std::to_string(compression));
+            const QString path = dir.filePath(QStringLiteral("palette.tif"));
+            TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+            ASSERT_TRUE(t);
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(height));
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_PALETTE));
+            TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
+            TIFFSetField(t, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+            TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(16));
+            TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(16));
+            const int colours = 1 << bits;
+            const auto index = [&](int x, int y) { return (x * 7 + y * 3) % colours; };
+            Picture expected(width, height);
+            bool written = true;
+            for (int top = 0; top < height; top += 16)
+                for (int left = 0; left < width; left += 16) {
+                    std::vector<uint8_t> tile(16 * 16 * bits / 8, 0);
+                    for (int y = 0; y < 16 && top + y < height; ++y)
+                        for (int x = 0; x < 16 && left + x < width; ++x) {
+                            const int i = index(left + x, top + y);
+                            const int bit = (y * 16 + x) * bits;
+                            tile[size_t(bit / 8)] |= uint8_t(i << (8 - bits - bit % 8));
+                            expected.setPixel(left + x, top + y, makeColour(map[0][i] / 257, map[1][i] / 257, map[2][i] / 257));
+                        }
+                    written = written && TIFFWriteTile(t, tile.data(), uint32_t(left), uint32_t(top), 0, 0) >= 0;
+                }
+            TIFFClose(t);
+            ASSERT_TRUE(written);
+            const ReadResult r = readImageFile(path);
+            EXPECT_TRUE(r.ok()) << r.error.toStdString();
+            EXPECT_TRUE(r.picture.samePixels(expected));
+            EXPECT_TRUE(read(readBack(path), ImageFormat::Tiff).samePixels(expected)) << "read from memory";
+        }
+}
+
+// Where a refusal quotes libtiff, it names no handle of libtiff's; the file's
+// name comes first.
+TEST(TiffLayouts, ARefusalQuotesLibtiffWithoutAHandleName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("short.tif"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("II*\0\x08\0\0", 7));  // a header cut short
+    }
+    const ReadResult r = readImageFile(path);
+    EXPECT_EQ("Cannot read the image file \"" + path.toStdString() +
+                  "\": the TIFF data cannot be read (Cannot read TIFF header)",
+              r.error.toStdString());
 }
 
 TEST(TiffLayouts, UnassociatedAlphaReadsAsItsPngSource) {

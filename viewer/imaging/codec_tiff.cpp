@@ -1,11 +1,16 @@
-// TIFF files through libtiff, in memory. Reading goes through libtiff's RGBA
-// interface, which knows every photometric kind the library supports, with the
-// file's bytes handed to libtiff as a mapped file (strips and tiles are read
-// straight from them); writing makes one strip-organised image with the
-// settings' compression, byte order, colour kind and resolution.
+// TIFF files through libtiff, in memory or read from a file as they are
+// decoded. RGB and grey pictures of 8 or 16 bits are decoded here strip by
+// strip or tile by tile; every other kind goes through libtiff's RGBA
+// interface, which knows every photometric kind the library supports. Bytes
+// held in memory are handed to libtiff as a mapped file. Writing makes one
+// strip-organised image with the settings' compression, byte order, colour
+// kind and resolution.
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <tiffio.h>
@@ -84,7 +89,8 @@ int onError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) 
     if (m->message[0] == '\0') {
         char text[256];
         std::vsnprintf(text, sizeof text, fmt, ap);
-        std::snprintf(m->message, sizeof m->message, "%s%s%s", module ? module : "", module ? ": " : "", text);
+        const bool named = module && module[0];
+        std::snprintf(m->message, sizeof m->message, "%s%s%s", named ? module : "", named ? ": " : "", text);
     }
     return 1;
 }
@@ -100,7 +106,9 @@ public:
         TIFFOpenOptionsSetMaxSingleMemAlloc(opts, maxAlloc);
         TIFFOpenOptionsSetErrorHandlerExtR(opts, onError, &m);
         TIFFOpenOptionsSetWarningHandlerExtR(opts, onWarning, &m);
-        tif_ = TIFFClientOpenExt("memory", mode, &m, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
+        // No name: libtiff puts the name of the handle in some of its
+        // messages, and the reader's caller names the file.
+        tif_ = TIFFClientOpenExt("", mode, &m, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
                                  unmapProc, opts);
         TIFFOpenOptionsFree(opts);
     }
@@ -122,10 +130,11 @@ QString why(const Memory& m, const char* fallback) {
 }
 
 // Refuses a picture that the file cannot hold at its compression's greatest
-// ratio, before anything is allocated for it. Codings without such a ratio
-// (JBIG, WebP, LERC: a few bytes can stand for a whole picture) are bounded by
-// the picture limits alone.
-void checkTiffHolds(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileBytes) {
+// ratio, before anything is allocated for it. Returns false for a coding
+// without such a ratio (JBIG, WebP, LERC: a few bytes can stand for a whole
+// picture), which the file does not bound: its first strip or tile must
+// decode before the picture is made.
+bool checkTiffHolds(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileBytes) {
     uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
@@ -156,8 +165,9 @@ void checkTiffHolds(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileByt
     case COMPRESSION_PIXARLOG: checkFileHolds(pixels * samples, fileBytes, ratio::kPixarLogSamples); break;
     case COMPRESSION_SGILOG: checkFileHolds(pixels, fileBytes, ratio::kSgiLogPixels); break;
     case COMPRESSION_SGILOG24: checkFileHolds(pixels, fileBytes, ratio::kSgiLog24Pixels); break;
-    default: break;
+    default: return false;
     }
+    return true;
 }
 
 // libtiff's RGBA interface multiplies colours marked as unassociated with
@@ -205,48 +215,167 @@ int firstPhotometric(const Source& source) {
     return -1;
 }
 
-// A picture of one compressed strip (an uncompressed one libtiff cuts into
-// small strips of its own) in 8-bit RGB or grey, stored top row first: read
-// a row at a time straight into the picture, where the RGBA interface would
-// first decode the whole strip into a buffer as large as the picture. The
-// colours are those the RGBA interface gives. Returns false, having read
-// nothing, for every other layout.
-bool readByRows(TIFF* tif, const Memory& m, Picture& pic) {
-    uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0, orientation = ORIENTATION_TOPLEFT,
-             compression = COMPRESSION_NONE;
+// A buffer that reads as zeros. A large one takes fresh pages of the system,
+// which take no memory until they are written: a decoder that fails early
+// touches little of a block that a file only claims.
+class ZeroedBuffer {
+public:
+    explicit ZeroedBuffer(uint64_t size) {
+        if (size > uint64_t(SIZE_MAX)) fail(QStringLiteral("not enough memory to read the picture"));
+        bytes_.reset(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size_t(size), 1), 1)));
+        if (!bytes_) fail(QStringLiteral("not enough memory to read the picture"));
+    }
+    uint8_t* get() const { return bytes_.get(); }
+
+private:
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t, Free> bytes_;
+};
+
+[[noreturn]] void cannotRead(const Memory& m) {
+    fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "broken image data")));
+}
+
+// The pictures decoded here rather than through the RGBA interface: RGB or
+// grey (black or white is zero) in unsigned samples of 8 or 16 bits, with any
+// extra samples (alpha, dropped: the colours are kept as stored), samples of
+// a pixel together or in planes, in strips or tiles, in every coding but
+// JPEG (whose colour handling stays libtiff's). The RGBA interface misreads
+// some of them (16-bit grey and grey with alpha in partial tiles, grey with
+// alpha in planes where white is zero), and it refuses plain tiles of no
+// whole number of KiB from a file read as it goes.
+struct Samples {
+    int colours = 3;        // 3 (RGB) or 1 (grey)
+    int perPixel = 3;       // samples of a pixel, extra ones included
+    int bytes = 1;          // of a sample: 1 or 2
+    bool separate = false;  // one plane a sample
+    bool inverted = false;  // white is zero
+    // The orientation as the RGBA interface takes it: quarter turns are not
+    // made, only the mirroring and the turning upside down.
+    bool mirrored = false, upsideDown = false;
+    // Bytes from one pixel to the next within a decoded row.
+    size_t step() const { return size_t(separate ? 1 : perPixel) * size_t(bytes); }
+};
+
+std::optional<Samples> plainSamples(TIFF* tif) {
+    uint16_t bits = 1, perPixel = 1, planar = PLANARCONFIG_CONTIG, photometric = 0, format = SAMPLEFORMAT_UINT,
+             compression = COMPRESSION_NONE, orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &perPixel);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
-    const bool rgb = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
-    const bool grey = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
-                      (samples == 1 || samples == 2);
-    if (TIFFIsTiled(tif) || TIFFNumberOfStrips(tif) != 1 || bits != 8 || (!rgb && !grey) ||
-        (planar != PLANARCONFIG_CONTIG && samples > 1) || orientation != ORIENTATION_TOPLEFT ||
-        compression == COMPRESSION_NONE || compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
-        return false;
-    const tmsize_t lineBytes = TIFFScanlineSize(tif);
-    const size_t width = size_t(pic.width());
-    if (lineBytes < tmsize_t(width * samples)) return false;
-    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
-    const bool inverted = photometric == PHOTOMETRIC_MINISWHITE;
-    for (int y = 0; y < pic.height(); ++y) {
-        if (TIFFReadScanline(tif, line.data(), uint32_t(y), 0) < 0 || m.message[0])
-            fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "broken image data")));
-        QRgb* row = pic.row24(y);
-        const uint8_t* p = line.data();
-        for (size_t x = 0; x < width; ++x, p += samples) {
-            if (rgb) {
-                row[x] = qRgb(p[0], p[1], p[2]);
-            } else {
-                const int v = inverted ? 255 - p[0] : p[0];
-                row[x] = qRgb(v, v, v);
-            }
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return std::nullopt;
+    const bool rgb = photometric == PHOTOMETRIC_RGB && perPixel >= 3;
+    const bool grey = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && perPixel >= 1;
+    if ((!rgb && !grey) || (bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT ||
+        compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
+        return std::nullopt;
+    Samples s;
+    s.colours = rgb ? 3 : 1;
+    s.perPixel = perPixel;
+    s.bytes = bits / 8;
+    s.separate = planar == PLANARCONFIG_SEPARATE && perPixel > 1;
+    s.inverted = photometric == PHOTOMETRIC_MINISWHITE;
+    s.mirrored = orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
+                 orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+    s.upsideDown = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
+                   orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+    return s;
+}
+
+// A sample in 8 bits; a 16-bit one (in the machine's order, as libtiff hands
+// it on) to the nearest.
+inline int eightBits(const uint8_t* p, int bytes) {
+    if (bytes == 1) return *p;
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return (v + 128) / 257;
+}
+
+// Puts `count` pixels of a decoded row, the first at column `left` of row
+// `y` as stored, into the picture: every colour (samples together), or the
+// colour of `plane` (planes).
+void putRow(Picture& pic, const Samples& s, const uint8_t* src, uint32_t left, uint32_t y, uint32_t count, int plane) {
+    const uint32_t width = uint32_t(pic.width());
+    QRgb* row = pic.row24(int(s.upsideDown ? uint32_t(pic.height()) - 1 - y : y));
+    const size_t step = s.step();
+    for (uint32_t i = 0; i < count; ++i, src += step) {
+        const uint32_t x = left + i;
+        QRgb& out = row[s.mirrored ? width - 1 - x : x];
+        if (s.colours == 1) {
+            int v = eightBits(src, s.bytes);
+            if (s.inverted) v = 255 - v;
+            out = qRgb(v, v, v);
+        } else if (!s.separate) {
+            out = qRgb(eightBits(src, s.bytes), eightBits(src + s.bytes, s.bytes), eightBits(src + 2 * s.bytes, s.bytes));
+        } else {
+            const QRgb v = QRgb(eightBits(src, s.bytes));
+            if (plane == 0) out = qRgb(int(v), 0, 0);
+            else out |= plane == 1 ? v << 8 : v;
         }
     }
-    return true;
+}
+
+// Reads a picture of plain samples a tile at a time, or a row of a strip at a
+// time (a strip as large as the picture needs no buffer of its size). The
+// picture is made once the first tile or row has decoded, so that data that
+// is no data of its coding is refused before then; planes of extra samples
+// are not read.
+Picture readSamples(TIFF* tif, const Memory& m, const Samples& s, uint32_t width, uint32_t height) {
+    Picture pic;
+    const auto made = [&] {
+        if (pic.isEmpty()) pic = newPicture(int(width), int(height), PictureDepth::Bits24);
+    };
+    const int planes = s.separate ? s.colours : 1;
+    const uint64_t pixelRow = uint64_t(s.step());
+    if (TIFFIsTiled(tif)) {
+        uint32_t tileWidth = 0, tileHeight = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+        const uint64_t tileBytes = TIFFTileSize64(tif), rowBytes = TIFFTileRowSize64(tif);
+        if (tileWidth == 0 || tileHeight == 0 || rowBytes < pixelRow * tileWidth || tileBytes < rowBytes * tileHeight ||
+            tileBytes > uint64_t(INT64_MAX))
+            cannotRead(m);
+        const ZeroedBuffer tile(tileBytes);
+        for (int plane = 0; plane < planes; ++plane)
+            for (uint32_t top = 0; top < height; top += tileHeight)
+                for (uint32_t left = 0; left < width; left += tileWidth) {
+                    const uint32_t index = TIFFComputeTile(tif, left, top, 0, uint16_t(plane));
+                    if (TIFFReadEncodedTile(tif, index, tile.get(), tmsize_t(tileBytes)) < 0 || m.message[0]) cannotRead(m);
+                    made();
+                    const uint32_t rows = std::min(tileHeight, height - top), columns = std::min(tileWidth, width - left);
+                    for (uint32_t r = 0; r < rows; ++r)
+                        putRow(pic, s, tile.get() + r * rowBytes, left, top + r, columns, plane);
+                }
+    } else {
+        const uint64_t lineBytes = TIFFScanlineSize64(tif);
+        if (lineBytes < pixelRow * width) cannotRead(m);
+        std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+        for (int plane = 0; plane < planes; ++plane)
+            for (uint32_t y = 0; y < height; ++y) {
+                if (TIFFReadScanline(tif, line.data(), y, uint16_t(plane)) < 0 || m.message[0]) cannotRead(m);
+                made();
+                putRow(pic, s, line.data(), 0, y, width, plane);
+            }
+    }
+    return pic;
+}
+
+// Decodes the first strip or tile whole, for a coding whose file does not
+// bound the picture: a picture whose data does not decode is refused before
+// it is made.
+void checkFirstBlockDecodes(TIFF* tif, const Memory& m) {
+    const bool tiled = TIFFIsTiled(tif);
+    const uint64_t size = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    if (size == 0 || size > uint64_t(INT64_MAX)) cannotRead(m);
+    const ZeroedBuffer block(size);
+    const tmsize_t got = tiled ? TIFFReadEncodedTile(tif, 0, block.get(), tmsize_t(size))
+                               : TIFFReadEncodedStrip(tif, 0, block.get(), tmsize_t(size));
+    if (got < 0 || m.message[0]) cannotRead(m);
 }
 
 }  // namespace
@@ -256,6 +385,9 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
     m.source = &source;
     m.size = source.size();
     const uint64_t size = m.size;
+    // Plain tiles from a file are read into this buffer of exactly one tile
+    // (it outlives the handle; see below).
+    std::optional<ZeroedBuffer> rawTile;
     Handle tif(m, "r", tmsize_t(std::min<int64_t>(limits.maxPixels * 4 + (int64_t(16) << 20), int64_t(1) << 31)));
     if (!tif.get()) {
         // The file ends where the directory's values should be: it was cut.
@@ -275,9 +407,23 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
     char problem[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), problem))
         fail(QStringLiteral("this kind of TIFF picture is not supported (%1)").arg(QString::fromLatin1(problem)));
-    checkTiffHolds(tif.get(), width, height, size);
+    const bool bounded = checkTiffHolds(tif.get(), width, height, size);
+    if (const std::optional<Samples> samples = plainSamples(tif.get()))
+        return readSamples(tif.get(), m, *samples, width, height);
+
+    if (!bounded) checkFirstBlockDecodes(tif.get(), m);
+    // Read as it goes, libtiff keeps a plain tile in a buffer that it rounds
+    // up to whole KiB, while its RGBA interface wants that buffer to be
+    // exactly one tile: it gets one of that size.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    if (TIFFIsTiled(tif.get()) && compression == COMPRESSION_NONE && !source.memory()) {
+        const tmsize_t tileBytes = TIFFTileSize(tif.get());
+        if (tileBytes <= 0) cannotRead(m);
+        rawTile.emplace(uint64_t(tileBytes));
+        TIFFReadBufferSetup(tif.get(), rawTile->get(), tileBytes);
+    }
     Picture pic = newPicture(int(width), int(height), PictureDepth::Bits24);
-    if (readByRows(tif.get(), m, pic)) return pic;
     // The RGBA raster is written straight into the picture's rows, which lie
     // back to back (4 bytes per pixel).
     std::vector<uint32_t> separate;
@@ -288,7 +434,7 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
         raster = separate.data();
     }
     if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster, ORIENTATION_TOPLEFT, 1) || m.message[0])
-        fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "broken image data")));
+        cannotRead(m);
     for (uint32_t y = 0; y < height; ++y) {
         QRgb* row = pic.row24(int(y));
         const uint32_t* src = contiguous ? reinterpret_cast<const uint32_t*>(row) : raster + size_t(y) * width;
