@@ -36,11 +36,11 @@ TForm4::TForm4(QWidget* parent) : ToolWindow(parent, QStringLiteral("Parameters"
     JuliaX = realEdit(this, 0.1, 9, NoLimits{});
     JuliaY = realEdit(this, 0.1, 9, NoLimits{});
 
-    auto labelled = [&](const QString& caption, QWidget* edit, int row, int column) {
+    auto labelled = [&](const QString& caption, QAbstractSpinBox* edit, int row, int column) {
         auto* l = new QLabel(caption, this);
         grid->addWidget(l, row * 2, column);
         grid->addWidget(edit, row * 2 + 1, column);
-        edit->setFixedWidth(column == 1 ? 100 : 130);
+        setEditWidth(edit, column == 1 ? 100 : 130);
     };
     labelled(QStringLiteral("Max Iterations"), Maxit, 0, 1);
     labelled(QStringLiteral("Stalks & Bubbles Radius"), epsilon, 1, 1);
@@ -54,7 +54,7 @@ TForm4::TForm4(QWidget* parent) : ToolWindow(parent, QStringLiteral("Parameters"
     grid->setRowStretch(6, 1);
     connect(RxSpeedButton1, &QToolButton::clicked, this, [this] { RxSpeedButton1Click(); });
 
-    resize(391, 148);
+    resize(QSize(391, 148).expandedTo(minimumSizeHint()));
 }
 
 QRadioButton* TForm4::typeRadio(int fractalType) const {
