@@ -33,8 +33,10 @@ TForm4::TForm4(QWidget* parent) : ToolWindow(parent, QStringLiteral("Parameters"
     Maxit = integerEdit(this, 50, 0, 20000);
     epsilon = realEdit(this, 0.002, 4, NoLimits{});
     Bailout = integerEdit(this, 8, NoLimits{});
-    JuliaX = realEdit(this, 0.1, 9, NoLimits{});
-    JuliaY = realEdit(this, 0.1, 9, NoLimits{});
+    // A Julia point's pictures lie within a few units of the origin: three
+    // digits before the point are room enough beside the nine after it.
+    JuliaX = realEdit(this, 0.1, 9, NoLimits{3});
+    JuliaY = realEdit(this, 0.1, 9, NoLimits{3});
 
     auto labelled = [&](const QString& caption, QAbstractSpinBox* edit, int row, int column) {
         auto* l = new QLabel(caption, this);

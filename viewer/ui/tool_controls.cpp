@@ -122,10 +122,10 @@ QDoubleSpinBox* realEdit(QWidget* parent, double increment, int decimals, double
     return e;
 }
 
-// Without limits a real edit holds magnitudes below a million: six digits
-// before the point, as many as the edit shows after it.
-QDoubleSpinBox* realEdit(QWidget* parent, double increment, int decimals, NoLimits) {
-    const double most = 1e6 - std::pow(10.0, -decimals);
+// Without limits a real edit holds `digits` digits before the point, as many
+// as it shows after it.
+QDoubleSpinBox* realEdit(QWidget* parent, double increment, int decimals, NoLimits none) {
+    const double most = std::pow(10.0, none.digits) - std::pow(10.0, -decimals);
     return realEdit(parent, increment, decimals, -most, most);
 }
 

@@ -10,9 +10,10 @@
 //
 // An edit for which a window gives no limits still holds only numbers that it
 // can show whole: an integer edit the 32-bit range of its record field
-// (-2147483647 to 2147483647), a real edit magnitudes below a million
-// (-999999.99 to 999999.99 with 2 decimals, and so on). Every edit is at least
-// as wide as its widest number, sign and decimals included, needs in its font.
+// (-2147483647 to 2147483647), a real edit the numbers of up to six digits
+// before the point (-999999.99 to 999999.99 with 2 decimals), or as many as
+// the window asks for. Every edit is at least as wide as its widest number,
+// sign and decimals included, needs in its font.
 #pragma once
 
 #include <functional>
@@ -27,8 +28,11 @@ class QWidget;
 
 namespace volmar::viewer {
 
-// Limits for an edit that has none.
-struct NoLimits {};
+// Limits for an edit that has none; a real edit holds numbers of up to
+// `digits` digits before the point.
+struct NoLimits {
+    int digits = 6;
+};
 
 QSpinBox* integerEdit(QWidget* parent, int increment, int minimum, int maximum);
 QSpinBox* integerEdit(QWidget* parent, int increment, NoLimits);

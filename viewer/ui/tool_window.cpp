@@ -1,18 +1,38 @@
 #include "tool_window.h"
 
+#include <algorithm>
+
 #include <QHideEvent>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QShowEvent>
+#include <QStyle>
 
 #include "forms.h"
 #include "main_form.h"
+#include "mdi_child.h"
 #include "window_placement.h"
 
 namespace volmar::viewer {
 namespace {
 
 constexpr int kGap = 8;
+
+// The top strip of a tool window's frame. Where the platform draws no frame
+// (or has not told it yet), a title bar of the style's height stands in.
+QRect titleStrip(const QWidget* w) {
+    const QRect frame = w->frameGeometry();
+    const int drawn = w->geometry().top() - frame.top();
+    const int height = qMax(drawn, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w));
+    return QRect(frame.topLeft(), QSize(frame.width(), height));
+}
+
+QRect activeTitleBar() {
+    const TMainForm* main = forms().MainForm;
+    const TMDIChild* child = main ? main->activeChild() : nullptr;
+    return child ? titleBar(child->subWindow()) : QRect();
+}
 
 }  // namespace
 
@@ -22,7 +42,11 @@ ToolWindow::ToolWindow(QWidget* parent, const QString& caption, Qt::WindowFlags 
 }
 
 void ToolWindow::setVisible(bool visible) {
-    if (visible && !isVisible()) placeInWorkspace();
+    if (visible && !isVisible()) {
+        static int openings = 0;
+        openedAt_ = ++openings;
+        placeInWorkspace();
+    }
     QWidget::setVisible(visible);
 }
 
@@ -40,28 +64,71 @@ void ToolWindow::placeInWorkspace() {
     QRect outer(pos(), size() + frame);
     if (!placed_) {
         placed_ = true;
-        outer.moveTopLeft(QPoint(area.right() + 1 - kGap - outer.width(), area.top() + kGap));
-        // Below the tool windows already shown there, while it fits.
-        bool moved = true;
-        while (moved) {
-            moved = false;
-            const QWidget* owner = parentWidget();
-            if (!owner) break;
-            for (const ToolWindow* other : owner->findChildren<ToolWindow*>(Qt::FindDirectChildrenOnly)) {
-                if (other == this || !other->isVisible() || !other->frameGeometry().intersects(outer)) continue;
-                outer.moveTop(other->frameGeometry().bottom() + 1 + kGap);
-                moved = true;
-            }
-            if (outer.bottom() > area.bottom()) {
-                outer.moveTop(area.top() + kGap);
-                break;
-            }
-        }
+        outer.moveTopLeft(firstPlace(outer.size(), area));
     }
     outer = keptInside(outer, area);
     // Larger than the workspace's visible part: inside the screen at least.
     if (!area.contains(outer)) outer = keptInside(outer, screenArea(main->ClientWindow->viewport()));
     if (outer.topLeft() != pos()) move(outer.topLeft());
+}
+
+// The other shown tool windows, in the order they were opened.
+QList<ToolWindow*> ToolWindow::otherShownToolWindows() const {
+    QList<ToolWindow*> shown;
+    if (const QWidget* owner = parentWidget())
+        for (ToolWindow* other : owner->findChildren<ToolWindow*>(Qt::FindDirectChildrenOnly))
+            if (other != this && other->isVisible()) shown.append(other);
+    std::sort(shown.begin(), shown.end(),
+              [](const ToolWindow* a, const ToolWindow* b) { return a->openedAt_ < b->openedAt_; });
+    return shown;
+}
+
+QPoint ToolWindow::firstPlace(const QSize& outer, const QRect& area) {
+    const QList<ToolWindow*> others = otherShownToolWindows();
+    QList<QRect> frames;
+    QList<QRect> titles;
+    for (const ToolWindow* other : others) {
+        frames.append(other->frameGeometry());
+        titles.append(titleStrip(other));
+    }
+    const QRect fractalTitle = activeTitleBar();
+    if (!fractalTitle.isEmpty()) {
+        frames.append(fractalTitle);
+        titles.append(fractalTitle);
+    }
+    // Clear of the others where there is room; else over their bodies only.
+    for (const QList<QRect>* taken : {&frames, &titles})
+        for (const int gap : {kGap, 0})
+            if (const std::optional<QPoint> at = freePlace(outer, area, *taken, gap)) return *at;
+    // No such room: the tool windows cascade from the workspace's top right,
+    // in the order they were opened, each a title bar lower and further left
+    // than the one before and above it, so that every title bar shows.
+    int step = titleStrip(this).height();
+    for (const QRect& title : titles) step = qMax(step, title.height());
+    QPoint corner = area.topRight() + QPoint(1 - kGap, kGap);
+    for (ToolWindow* other : others) {
+        const QRect frame = other->frameGeometry();
+        const QRect placed = keptInside(QRect(corner - QPoint(frame.width(), 0), frame.size()), area);
+        if (placed.topLeft() != frame.topLeft()) other->move(placed.topLeft());
+        other->raise();
+        corner += QPoint(-step, step);
+    }
+    return corner - QPoint(outer.width(), 0);
+}
+
+void ToolWindow::uncover(const QRect& titleBar) {
+    if (!isVisible() || titleBar.isEmpty() || !frameGeometry().intersects(titleBar)) return;
+    const TMainForm* main = forms().MainForm;
+    if (!main || !main->ClientWindow) return;
+    const QRect area = visibleArea(main->ClientWindow->viewport());
+    QList<QRect> taken = {titleBar};
+    for (const ToolWindow* other : otherShownToolWindows()) taken.append(other->frameGeometry());
+    for (const int gap : {kGap, 0}) {
+        if (const std::optional<QPoint> at = freePlace(frameGeometry().size(), area, taken, gap)) {
+            move(*at);
+            return;
+        }
+    }
 }
 
 void ToolWindow::showEvent(QShowEvent* event) {

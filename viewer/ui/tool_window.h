@@ -3,9 +3,13 @@
 // above other programs' windows nor above the program's own dialogs and
 // message boxes. It tells when it is shown or hidden (the main toolbar's
 // toggle buttons follow it). It opens inside the part of the main window's
-// workspace that shows on the screen: the first time at the workspace's right
-// edge (below the other tool windows there, where it fits), later where it
-// was left, moved back inside when that is no longer in view.
+// workspace that shows on the screen. The first time it goes where it covers
+// neither another shown tool window nor the active fractal window's title bar,
+// looked for from the workspace's top right; where there is no such room, it
+// covers at most the bodies of the others, below their title bars; where
+// even that room is missing, the shown tool windows cascade, so that every
+// title bar stays in view. Later it opens where it was left, moved back
+// inside when that is no longer in view.
 #pragma once
 
 #include <QWidget>
@@ -19,6 +23,11 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Moves a shown tool window that covers part of `titleBar` (a fractal
+    // window's) to where it covers neither that nor another tool window, if
+    // the workspace has such room; otherwise it stays.
+    void uncover(const QRect& titleBar);
+
 signals:
     void visibilityChanged(bool visible);
 
@@ -28,8 +37,11 @@ protected:
 
 private:
     void placeInWorkspace();
+    QPoint firstPlace(const QSize& outer, const QRect& area);
+    QList<ToolWindow*> otherShownToolWindows() const;
 
     bool placed_ = false;
+    int openedAt_ = 0;  // when it was last opened, among the tool windows
 };
 
 }  // namespace volmar::viewer
