@@ -19,13 +19,25 @@ namespace {
 
 constexpr int kGap = 8;
 
-// The top strip of a tool window's frame. Where the platform draws no frame
-// (or has not told it yet), a title bar of the style's height stands in.
-QRect titleStrip(const QWidget* w) {
-    const QRect frame = w->frameGeometry();
+// The top strip of a tool window's frame. Where the platform draws no frame,
+// a title bar of the style's height stands in.
+QRect titleStrip(const ToolWindow* w) {
+    const QRect frame = w->outerFrame();
     const int drawn = w->geometry().top() - frame.top();
     const int height = qMax(drawn, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w));
     return QRect(frame.topLeft(), QSize(frame.width(), height));
+}
+
+// Moves a tool window so that its frame's top-left corner comes to `at`. A
+// shown window is moved by its client area: the platform may not know its
+// frame for a moment after it was shown again.
+void moveFrame(ToolWindow* w, const QPoint& at) {
+    const QPoint by = at - w->outerFrame().topLeft();
+    if (by.isNull()) return;
+    if (w->isVisible())
+        w->setGeometry(w->geometry().translated(by));
+    else
+        w->move(at);
 }
 
 QRect activeTitleBar() {
@@ -50,6 +62,32 @@ void ToolWindow::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
+QMargins ToolWindow::knownFrameMargins() const {
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    if (isVisible() && frame != inner)
+        frameMargins_ = QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                                 frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    if (!frameMargins_.isNull()) return frameMargins_;
+    // Before its frame was ever known, the main window's stands in for it.
+    const TMainForm* main = forms().MainForm;
+    if (!main) return QMargins();
+    const QRect mainFrame = main->frameGeometry();
+    const QRect mainInner = main->geometry();
+    return QMargins(mainInner.left() - mainFrame.left(), mainInner.top() - mainFrame.top(),
+                    mainFrame.right() - mainInner.right(), mainFrame.bottom() - mainInner.bottom());
+}
+
+QRect ToolWindow::outerFrame() const {
+    if (!isVisible()) return QRect(pos(), size().grownBy(knownFrameMargins()));
+    return geometry().marginsAdded(knownFrameMargins());
+}
+
+void ToolWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    knownFrameMargins();
+}
+
 void ToolWindow::placeInWorkspace() {
     const TMainForm* main = forms().MainForm;
     if (!main || !main->ClientWindow) return;
@@ -57,11 +95,7 @@ void ToolWindow::placeInWorkspace() {
     // The size it shows at: its layout may still make it larger.
     ensurePolished();
     if (layout()) layout()->activate();
-    // The frame is known once the window has been shown; before that the main
-    // window's frame stands in for it.
-    QSize frame = frameGeometry().size() - size();
-    if (frame.isEmpty()) frame = main->frameGeometry().size() - main->size();
-    QRect outer(pos(), size() + frame);
+    QRect outer = outerFrame();
     if (!placed_) {
         placed_ = true;
         outer.moveTopLeft(firstPlace(outer.size(), area));
@@ -88,7 +122,7 @@ QPoint ToolWindow::firstPlace(const QSize& outer, const QRect& area) {
     QList<QRect> frames;
     QList<QRect> titles;
     for (const ToolWindow* other : others) {
-        frames.append(other->frameGeometry());
+        frames.append(other->outerFrame());
         titles.append(titleStrip(other));
     }
     const QRect fractalTitle = activeTitleBar();
@@ -107,9 +141,9 @@ QPoint ToolWindow::firstPlace(const QSize& outer, const QRect& area) {
     for (const QRect& title : titles) step = qMax(step, title.height());
     QPoint corner = area.topRight() + QPoint(1 - kGap, kGap);
     for (ToolWindow* other : others) {
-        const QRect frame = other->frameGeometry();
+        const QRect frame = other->outerFrame();
         const QRect placed = keptInside(QRect(corner - QPoint(frame.width(), 0), frame.size()), area);
-        if (placed.topLeft() != frame.topLeft()) other->move(placed.topLeft());
+        moveFrame(other, placed.topLeft());
         other->raise();
         corner += QPoint(-step, step);
     }
@@ -117,15 +151,15 @@ QPoint ToolWindow::firstPlace(const QSize& outer, const QRect& area) {
 }
 
 void ToolWindow::uncover(const QRect& titleBar) {
-    if (!isVisible() || titleBar.isEmpty() || !frameGeometry().intersects(titleBar)) return;
+    if (!isVisible() || titleBar.isEmpty() || !outerFrame().intersects(titleBar)) return;
     const TMainForm* main = forms().MainForm;
     if (!main || !main->ClientWindow) return;
     const QRect area = visibleArea(main->ClientWindow->viewport());
     QList<QRect> taken = {titleBar};
-    for (const ToolWindow* other : otherShownToolWindows()) taken.append(other->frameGeometry());
+    for (const ToolWindow* other : otherShownToolWindows()) taken.append(other->outerFrame());
     for (const int gap : {kGap, 0}) {
-        if (const std::optional<QPoint> at = freePlace(frameGeometry().size(), area, taken, gap)) {
-            move(*at);
+        if (const std::optional<QPoint> at = freePlace(outerFrame().size(), area, taken, gap)) {
+            moveFrame(this, *at);
             return;
         }
     }

@@ -12,6 +12,7 @@
 // inside when that is no longer in view.
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 namespace volmar::viewer {
@@ -28,19 +29,27 @@ public:
     // the workspace has such room; otherwise it stays.
     void uncover(const QRect& titleBar);
 
+    // Its frame: the client area with the frame's margins as last known
+    // (while it is hidden, at its position).
+    QRect outerFrame() const;
+
 signals:
     void visibilityChanged(bool visible);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void placeInWorkspace();
     QPoint firstPlace(const QSize& outer, const QRect& area);
     QList<ToolWindow*> otherShownToolWindows() const;
 
+    QMargins knownFrameMargins() const;
+
     bool placed_ = false;
+    mutable QMargins frameMargins_;  // the frame's, once the platform told them
     int openedAt_ = 0;  // when it was last opened, among the tool windows
 };
 
