@@ -1,8 +1,10 @@
 // The viewer on a real X display with a window manager (started by
-// scripts/desktop_check.sh): the main window opens inside the screen, a
+// scripts/desktop_check.sh): the main window opens inside the screen, the tool
+// windows open beside each other and beside the fractal window's title bar, a
 // fractal window enlarged by XY Size keeps its title bar and close button in
-// view, and the program's dialogs and message boxes open above the tool windows, which
-// stay above the main window without being above other programs' windows.
+// view (XY Size included), and the program's dialogs and message boxes open
+// above the tool windows, which stay above the main window without being
+// above other programs' windows.
 // The stacking is the window manager's own (_NET_CLIENT_LIST_STACKING, read
 // with xprop). Prints one line per failed check; exits 0 when all passed.
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include <QWindow>
 
 #include "app_title.h"
+#include "color_controls.h"
 #include "engine_api.h"
 #include "forms.h"
 #include "main_form.h"
@@ -211,6 +214,18 @@ void checkEnlarged(TMDIChild* child) {
             if (!area.contains(frame.topLeft())) fail(name + QStringLiteral(": the top-left corner is out of view"));
             if (!area.contains(closeButton(sub))) fail(name + QStringLiteral(": the close button is out of view"));
         }
+        const QRect xyFrame = xy->frameGeometry();
+        const QRect title = titleBar(sub);
+        if (xyFrame.intersects(title))
+            fail(name + QStringLiteral(": \"XYSize\" (%1,%2 %3x%4) covers the title bar (%5,%6 %7x%8)")
+                            .arg(xyFrame.x())
+                            .arg(xyFrame.y())
+                            .arg(xyFrame.width())
+                            .arg(xyFrame.height())
+                            .arg(title.x())
+                            .arg(title.y())
+                            .arg(title.width())
+                            .arg(title.height()));
     }
     child->XYSize1Click();
 }
@@ -237,6 +252,57 @@ void checkToolWindowsAboveMain(const QString& when) {
         if (problems.isEmpty()) break;
     }
     for (const QString& p : problems) fail(p);
+}
+
+// Opens the window and waits until the window manager has framed it.
+void openAndWait(TMDIChild* child, void (TMDIChild::*open)(), QWidget* window) {
+    (child->*open)();
+    if (!waitFor([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }))
+        fail(QStringLiteral("\"%1\" did not show").arg(window->windowTitle()));
+    wait(300);
+}
+
+// The top strip of a window's frame down to its client area.
+QRect titleStrip(const QWidget* w) {
+    const QRect frame = w->frameGeometry();
+    return QRect(frame.topLeft(), QSize(frame.width(), qMax(1, w->geometry().top() - frame.top())));
+}
+
+// Color Controls, Parameters, the formula list and XY Size opened one after
+// another, each the first time: all inside the workspace's visible part, none
+// over the fractal window's title bar; the first three apart from each other,
+// and none over the title bar of one opened before it. They are closed again.
+void checkToolWindowPlaces(TMDIChild* child) {
+    const Forms& f = forms();
+    const struct {
+        void (TMDIChild::*open)();
+        QWidget* window;
+    } order[] = {{&TMDIChild::ColorControls1Click, f.Form3},
+                 {&TMDIChild::Parameters1Click, f.Form4},
+                 {&TMDIChild::Formulas1Click, f.Form5},
+                 {&TMDIChild::XYSize1Click, f.XYSize}};
+    QList<QWidget*> shown;
+    for (const auto& o : order) {
+        openAndWait(child, o.open, o.window);
+        shown.append(o.window);
+    }
+    const QRect visible = visibleArea(f.MainForm->ClientWindow->viewport());
+    const QRect title = titleBar(child->subWindow());
+    for (int i = 0; i < shown.size(); ++i) {
+        const QRect frame = shown[i]->frameGeometry();
+        const QString name = QStringLiteral("\"%1\"").arg(shown[i]->windowTitle());
+        std::fprintf(stderr, "  %s at %d,%d %dx%d\n", qPrintable(name), frame.x(), frame.y(), frame.width(),
+                     frame.height());
+        if (!visible.contains(frame)) fail(name + QStringLiteral(" is not inside the workspace"));
+        if (frame.intersects(title)) fail(name + QStringLiteral(" covers the fractal window's title bar"));
+        for (int j = 0; j < i; ++j) {
+            const QString other = QStringLiteral(" \"%1\"").arg(shown[j]->windowTitle());
+            if (i < 3 && frame.intersects(shown[j]->frameGeometry())) fail(name + QStringLiteral(" covers") + other);
+            if (frame.intersects(titleStrip(shown[j]))) fail(name + QStringLiteral(" covers the title bar of") + other);
+        }
+    }
+    for (const auto& o : order) (child->*o.open)();
+    wait(300);
 }
 
 TMDIChild* newWindow(const std::string& formula, const std::string& render) {
@@ -282,6 +348,7 @@ int main(int argc, char** argv) {
         fail(QStringLiteral("no fractal window"));
         return 1;
     }
+    checkToolWindowPlaces(child);
     child->Parameters1Click();
     child->Formulas1Click();
     for (QWidget* t : toolWindows())

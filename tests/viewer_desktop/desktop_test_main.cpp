@@ -1,11 +1,17 @@
 // The desktop tests run on the offscreen platform with one screen of 800 by
-// 600 pixels, the smallest screen the program is meant for.
+// 600 pixels, the smallest screen the program is meant for (or of the size
+// that VOLMAR_TEST_SCREEN_WIDTH and _HEIGHT give).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+
+#ifndef VOLMAR_TEST_SCREEN_WIDTH
+#define VOLMAR_TEST_SCREEN_WIDTH 800
+#define VOLMAR_TEST_SCREEN_HEIGHT 600
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -18,8 +24,11 @@ int main(int argc, char** argv) {
         const QString path = dir.filePath(QStringLiteral("screen.json"));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(R"({"screens": [{"name": "s800x600", "x": 0, "y": 0, "width": 800, "height": 600,)"
-                       R"( "logicalDpi": 96, "logicalDpiBase": 96, "dpr": 1}]})");
+            file.write(QStringLiteral(R"({"screens": [{"name": "s%1x%2", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                                      R"( "logicalDpi": 96, "logicalDpiBase": 96, "dpr": 1}]})")
+                           .arg(VOLMAR_TEST_SCREEN_WIDTH)
+                           .arg(VOLMAR_TEST_SCREEN_HEIGHT)
+                           .toLatin1());
             file.close();
             qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
         }

@@ -1,7 +1,8 @@
 // On an 800 by 600 screen (the offscreen platform's): the main window opens
 // inside the screen's free area, and a fractal window enlarged by XY Size is
 // moved back inside the workspace's visible part where it fits; where it does
-// not, its title bar and close button stay in view. The sizes are kept.
+// not, its title bar and close button stay in view, also clear of the XY Size
+// window. The sizes are kept.
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -63,6 +64,9 @@ TEST_F(WindowTest, AnEnlargedFractalWindowKeepsItsTitleBarAndCloseButtonInView) 
             EXPECT_TRUE(area.contains(frame.topLeft())) << c.picture.width();
             EXPECT_TRUE(area.contains(close)) << c.picture.width();
         }
+        // The XY Size window stepped off the title bar it had come to cover.
+        EXPECT_FALSE(xy->frameGeometry().intersects(titleBar(sub))) << c.picture.width();
+        EXPECT_TRUE(visible.contains(xy->frameGeometry())) << c.picture.width();
         // Where it fits it lies wholly inside.
         if (frame.width() <= visible.width() && frame.height() <= visible.height()) {
             EXPECT_TRUE(visible.contains(frame)) << c.picture.width();

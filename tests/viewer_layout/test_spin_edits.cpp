@@ -1,13 +1,17 @@
 // The spin edits of the Parameters and Color Controls windows: a number typed
 // beyond the limits is read as typed and held within them when the input
-// focus leaves; a text that is not a number reads as the minimum (0); the
-// Color Controls' track bars show a tick every 10.
+// focus leaves; the Color Controls recolour only with numbers within the
+// limits; a text that is not a number reads as the minimum (0); every spin
+// edit of the program shows its widest number whole; the Color Controls'
+// track bars show a tick every 10.
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
 
 #include "color_controls.h"
+#include "filter_dialogs.h"
 #include "tool_controls.h"
 #include "tool_windows.h"
 #include "window_fixture.h"
@@ -135,6 +139,114 @@ TEST_F(WindowTest, AnEmptiedColorControlsEditRecoloursWithZero) {
     EXPECT_EQ(0.0, child->rec().RedStart);
     EXPECT_EQ(0.0, child->rec().BluStep);
     EXPECT_EQ(0, cc->RedBar1->value());
+}
+
+// FDimension and Render typed key by key past their limit, with the window's
+// events let through between the keys: every recolouring takes the number
+// held at the limit, and no error comes up.
+TEST_F(WindowTest, ColorControlsRecolourOnlyWithNumbersWithinTheLimits) {
+    TMDIChild* child = drawnWindow();
+    ASSERT_NE(nullptr, child);
+    int recolourings = 0;
+    double largest = 0;
+    QObject::connect(child, &TMDIChild::recoloured, child, [&] {
+        ++recolourings;
+        largest = qMax(largest, qMax(child->rec().dFactor3, child->rec().dFactor4));
+    });
+    // Colours that stay in range with both weights at their limit.
+    FractalParams& rec = child->rec();
+    rec.RedStep = rec.GrnStep = rec.BluStep = 0.01;
+    rec.dFactor5 = 0.01;
+    child->ColorControls1Click();
+    TForm3* cc = forms().Form3;
+    ASSERT_TRUE(waitFor([&] { return recolourings == 1; }));
+    ScriptedPlatform::reset();
+    for (QDoubleSpinBox* edit : {cc->dFactor4, cc->dFactor3}) {
+        SCOPED_TRACE(edit == cc->dFactor4 ? "FDimension" : "Render");
+        const int before = recolourings;
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        for (const char* k = "99999"; *k; ++k) {
+            QTest::keyClick(edit, *k);
+            QTest::qWait(20);
+        }
+        ASSERT_TRUE(waitFor([&] { return !cc->ColorTimer.isActive(); }));
+        EXPECT_LT(before, recolourings);
+        EXPECT_EQ(10000.0, edit == cc->dFactor4 ? child->rec().dFactor4 : child->rec().dFactor3);
+        EXPECT_EQ(QStringLiteral("99999"), edit->text());  // still as typed
+        leave(edit);
+        EXPECT_EQ(QStringLiteral("10000.000"), edit->text());
+        edit->setValue(1.0);
+    }
+    EXPECT_EQ(10000.0, largest);
+    EXPECT_TRUE(ScriptedPlatform::messages.empty())
+        << (ScriptedPlatform::messages.empty() ? std::string() : ScriptedPlatform::messages.front().text);
+}
+
+// The spin edits of the program's windows and of the filter dialogs.
+QList<QAbstractSpinBox*> everySpinEdit(const QList<QWidget*>& windows) {
+    QList<QAbstractSpinBox*> edits;
+    for (QWidget* w : windows) edits += w->findChildren<QAbstractSpinBox*>();
+    return edits;
+}
+
+// Whether the edit's text shows whole: the line edit scrolls its text only
+// when the text is wider than its room, so the cursor's travel from the first
+// character to the end is the text's whole width exactly when nothing is cut.
+bool showsWhole(QAbstractSpinBox* edit, QString& seen) {
+    auto* line = edit->findChild<QLineEdit*>();
+    if (!line) return false;
+    const QString text = line->text();
+    seen = text;
+    line->setCursorPosition(0);
+    (void)line->grab();  // painting brings the cursor into view
+    const QRect first = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    line->setCursorPosition(int(text.size()));
+    (void)line->grab();
+    const QRect last = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int width = line->fontMetrics().horizontalAdvance(text);
+    return last.left() - first.left() >= width - 1;
+}
+
+// Every spin edit of the program is wide enough for its widest number (its
+// limits, with their decimals and sign) in the program's font, with the input
+// focus and without.
+TEST_F(WindowTest, EverySpinEditShowsItsWidestNumberWhole) {
+    TMDIChild* child = drawnWindow();
+    ASSERT_NE(nullptr, child);
+    child->Parameters1Click();
+    child->ColorControls1Click();
+    child->XYSize1Click();
+    QList<QWidget*> windows = {forms().Form3, forms().Form4, forms().XYSize};
+    std::vector<std::unique_ptr<FilterDialog>> filters;
+    for (int kind = 0; kind < kFilterKinds; ++kind) {
+        filters.push_back(std::make_unique<FilterDialog>(static_cast<FilterKind>(kind), mainForm()));
+        filters.back()->show();
+        windows.append(filters.back().get());
+    }
+    const QList<QAbstractSpinBox*> edits = everySpinEdit(windows);
+    ASSERT_EQ(9 + 5 + 2, everySpinEdit({forms().Form3, forms().Form4, forms().XYSize}).size());
+    for (QAbstractSpinBox* edit : edits) {
+        const QString where = edit->window()->windowTitle();
+        edit->window()->activateWindow();
+        for (const bool focused : {false, true}) {
+            if (focused) {
+                edit->setFocus(Qt::OtherFocusReason);
+            } else {
+                edit->clearFocus();
+            }
+            for (const bool largest : {false, true}) {
+                QString seen;
+                if (auto* i = qobject_cast<QSpinBox*>(edit))
+                    i->setValue(largest ? i->maximum() : i->minimum());
+                else if (auto* d = qobject_cast<QDoubleSpinBox*>(edit))
+                    d->setValue(largest ? d->maximum() : d->minimum());
+                EXPECT_TRUE(showsWhole(edit, seen))
+                    << qPrintable(where) << ": \"" << qPrintable(seen) << "\" in " << edit->width() << " pixels"
+                    << (focused ? ", focused" : "");
+            }
+        }
+    }
 }
 
 // Runs of dark pixels along the row of the bar's picture that has the most.

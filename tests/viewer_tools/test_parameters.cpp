@@ -25,18 +25,22 @@ TEST_F(WindowTest, ParametersEditsHaveTheirLimitsIncrementsAndDecimals) {
     EXPECT_EQ(20000, p->Maxit->maximum());
     EXPECT_EQ(50, p->Maxit->singleStep());
     EXPECT_EQ(8, p->Bailout->singleStep());
-    EXPECT_EQ(std::numeric_limits<int>::min(), p->Bailout->minimum());
+    // Without limits: what the edits can show whole, the 32-bit range of the
+    // record's field, six digits before the point (three for the Julia point).
+    EXPECT_EQ(-std::numeric_limits<int>::max(), p->Bailout->minimum());
     EXPECT_EQ(std::numeric_limits<int>::max(), p->Bailout->maximum());
     struct Real {
         QDoubleSpinBox* edit;
         double step;
         int decimals;
+        double largest;
     };
-    for (const Real& r : {Real{p->epsilon, 0.002, 4}, Real{p->JuliaX, 0.1, 9}, Real{p->JuliaY, 0.1, 9}}) {
+    for (const Real& r : {Real{p->epsilon, 0.002, 4, 999999.9999}, Real{p->JuliaX, 0.1, 9, 999.999999999},
+                          Real{p->JuliaY, 0.1, 9, 999.999999999}}) {
         EXPECT_DOUBLE_EQ(r.step, r.edit->singleStep());
         EXPECT_EQ(r.decimals, r.edit->decimals());
-        EXPECT_LT(r.edit->minimum(), -1e300);
-        EXPECT_GT(r.edit->maximum(), 1e300);
+        EXPECT_DOUBLE_EQ(-r.largest, r.edit->minimum());
+        EXPECT_DOUBLE_EQ(r.largest, r.edit->maximum());
     }
     EXPECT_EQ(QStringLiteral("Apply"), p->RxSpeedButton1->text());
     EXPECT_EQ(Qt::BitmapCursor, p->RxSpeedButton1->cursor().shape());

@@ -1,7 +1,5 @@
 #include "color_controls.h"
 
-#include <limits>
-
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -19,11 +17,15 @@
 namespace volmar::viewer {
 namespace {
 
-constexpr double kNoLimit = std::numeric_limits<double>::max();
-
 QDoubleSpinBox* spin(QWidget* parent, double step, int decimals, double min, double max, int width) {
     QDoubleSpinBox* s = realEdit(parent, step, decimals, min, max);
-    s->setFixedWidth(width);
+    setEditWidth(s, width);
+    return s;
+}
+
+QDoubleSpinBox* spin(QWidget* parent, double step, int decimals, NoLimits, int width) {
+    QDoubleSpinBox* s = realEdit(parent, step, decimals, NoLimits{});
+    setEditWidth(s, width);
     return s;
 }
 
@@ -100,11 +102,11 @@ TForm3::TForm3(QWidget* parent)
     grid->addWidget(startLabel, 0, 2);
 
     RedStep = spin(this, 0.1, 2, 0.0, 255.0, 64);
-    GrnStep = spin(this, 0.1, 2, -kNoLimit, kNoLimit, 64);
-    BluStep = spin(this, 0.1, 2, -kNoLimit, kNoLimit, 64);
-    RedStart = spin(this, 10, 2, -kNoLimit, kNoLimit, 72);
-    GrnStart = spin(this, 10, 2, -kNoLimit, kNoLimit, 72);
-    BluStart = spin(this, 10, 2, -kNoLimit, kNoLimit, 72);
+    GrnStep = spin(this, 0.1, 2, NoLimits{}, 64);
+    BluStep = spin(this, 0.1, 2, NoLimits{}, 64);
+    RedStart = spin(this, 10, 2, NoLimits{}, 72);
+    GrnStart = spin(this, 10, 2, NoLimits{}, 72);
+    BluStart = spin(this, 10, 2, NoLimits{}, 72);
     RedBar1 = bar(this, QStringLiteral("#ff4040"));
     GreenBar1 = bar(this, QStringLiteral("#40d060"));
     BlueBar1 = bar(this, QStringLiteral("#4080ff"));
@@ -174,16 +176,18 @@ void TForm3::fillFrom(const FractalParams& rec) {
     }
 }
 
+// A number still being typed beyond an edit's limits is taken held at the
+// limit: the picture is never recoloured with a value the edit refuses.
 void TForm3::takeInto(FractalParams& rec) const {
-    rec.RedStep = shownValue(RedStep);
-    rec.GrnStep = shownValue(GrnStep);
-    rec.BluStep = shownValue(BluStep);
-    rec.RedStart = shownValue(RedStart);
-    rec.GrnStart = shownValue(GrnStart);
-    rec.BluStart = shownValue(BluStart);
-    rec.dFactor3 = shownValue(dFactor3);
-    rec.dFactor4 = shownValue(dFactor4);
-    rec.dFactor5 = shownValue(dFactor5);
+    rec.RedStep = heldValue(RedStep);
+    rec.GrnStep = heldValue(GrnStep);
+    rec.BluStep = heldValue(BluStep);
+    rec.RedStart = heldValue(RedStart);
+    rec.GrnStart = heldValue(GrnStart);
+    rec.BluStart = heldValue(BluStart);
+    rec.dFactor3 = heldValue(dFactor3);
+    rec.dFactor4 = heldValue(dFactor4);
+    rec.dFactor5 = heldValue(dFactor5);
 }
 
 void TForm3::stepChange() {
@@ -197,7 +201,7 @@ void TForm3::startChange(QDoubleSpinBox* start, QSlider* b) {
         // Only the user's moves of a bar set its start; a fractional start
         // keeps its fraction.
         const QSignalBlocker block(b);
-        b->setValue(roundedStart(shownValue(start)));
+        b->setValue(roundedStart(heldValue(start)));
     }
     ColorTimer.start();
 }

@@ -22,7 +22,8 @@ public:
 
     // The nine edits from the record, in the order steps, starts, weights.
     void fillFrom(const FractalParams& rec);
-    // The nine values as the edits show them, into the record.
+    // The nine values as the edits show them, held within their limits, into
+    // the record.
     void takeInto(FractalParams& rec) const;
 
     QDoubleSpinBox* RedStep = nullptr;

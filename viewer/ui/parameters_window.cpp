@@ -33,14 +33,16 @@ TForm4::TForm4(QWidget* parent) : ToolWindow(parent, QStringLiteral("Parameters"
     Maxit = integerEdit(this, 50, 0, 20000);
     epsilon = realEdit(this, 0.002, 4, NoLimits{});
     Bailout = integerEdit(this, 8, NoLimits{});
-    JuliaX = realEdit(this, 0.1, 9, NoLimits{});
-    JuliaY = realEdit(this, 0.1, 9, NoLimits{});
+    // A Julia point's pictures lie within a few units of the origin: three
+    // digits before the point are room enough beside the nine after it.
+    JuliaX = realEdit(this, 0.1, 9, NoLimits{3});
+    JuliaY = realEdit(this, 0.1, 9, NoLimits{3});
 
-    auto labelled = [&](const QString& caption, QWidget* edit, int row, int column) {
+    auto labelled = [&](const QString& caption, QAbstractSpinBox* edit, int row, int column) {
         auto* l = new QLabel(caption, this);
         grid->addWidget(l, row * 2, column);
         grid->addWidget(edit, row * 2 + 1, column);
-        edit->setFixedWidth(column == 1 ? 100 : 130);
+        setEditWidth(edit, column == 1 ? 100 : 130);
     };
     labelled(QStringLiteral("Max Iterations"), Maxit, 0, 1);
     labelled(QStringLiteral("Stalks & Bubbles Radius"), epsilon, 1, 1);
@@ -54,7 +56,7 @@ TForm4::TForm4(QWidget* parent) : ToolWindow(parent, QStringLiteral("Parameters"
     grid->setRowStretch(6, 1);
     connect(RxSpeedButton1, &QToolButton::clicked, this, [this] { RxSpeedButton1Click(); });
 
-    resize(391, 148);
+    resize(QSize(391, 148).expandedTo(minimumSizeHint()));
 }
 
 QRadioButton* TForm4::typeRadio(int fractalType) const {

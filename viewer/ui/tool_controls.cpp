@@ -107,9 +107,10 @@ QSpinBox* integerEdit(QWidget* parent, int increment, int minimum, int maximum) 
 }
 
 // Without limits an integer edit still holds a 32-bit value: what it shows
-// always fits the record's field.
+// always fits the record's field. The range is kept symmetric.
 QSpinBox* integerEdit(QWidget* parent, int increment, NoLimits) {
-    return integerEdit(parent, increment, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    constexpr int most = std::numeric_limits<int>::max();
+    return integerEdit(parent, increment, -most, most);
 }
 
 QDoubleSpinBox* realEdit(QWidget* parent, double increment, int decimals, double minimum, double maximum) {
@@ -121,8 +122,10 @@ QDoubleSpinBox* realEdit(QWidget* parent, double increment, int decimals, double
     return e;
 }
 
-QDoubleSpinBox* realEdit(QWidget* parent, double increment, int decimals, NoLimits) {
-    const double most = std::numeric_limits<double>::max();
+// Without limits a real edit holds `digits` digits before the point, as many
+// as it shows after it.
+QDoubleSpinBox* realEdit(QWidget* parent, double increment, int decimals, NoLimits none) {
+    const double most = std::pow(10.0, none.digits) - std::pow(10.0, -decimals);
     return realEdit(parent, increment, decimals, -most, most);
 }
 
@@ -137,6 +140,15 @@ int shownValue(const QSpinBox* edit) {
 double shownValue(const QDoubleSpinBox* edit) {
     if (edit->hasAcceptableInput()) return edit->value();
     return plainNumber(edit->text(), edit->locale(), edit->decimals()).value_or(0.0);
+}
+
+double heldValue(const QDoubleSpinBox* edit) {
+    return qBound(edit->minimum(), shownValue(edit), edit->maximum());
+}
+
+void setEditWidth(QAbstractSpinBox* edit, int width) {
+    // The edit's own size hint measures its limits' texts in its font.
+    edit->setFixedWidth(qMax(width, edit->sizeHint().width()));
 }
 
 void onTextChange(QDoubleSpinBox* edit, QObject* context, const std::function<void()>& changed) {

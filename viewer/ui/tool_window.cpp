@@ -1,18 +1,50 @@
 #include "tool_window.h"
 
+#include <algorithm>
+
 #include <QHideEvent>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QShowEvent>
+#include <QStyle>
 
 #include "forms.h"
 #include "main_form.h"
+#include "mdi_child.h"
 #include "window_placement.h"
 
 namespace volmar::viewer {
 namespace {
 
 constexpr int kGap = 8;
+
+// The top strip of a tool window's frame. Where the platform draws no frame,
+// a title bar of the style's height stands in.
+QRect titleStrip(const ToolWindow* w) {
+    const QRect frame = w->outerFrame();
+    const int drawn = w->geometry().top() - frame.top();
+    const int height = qMax(drawn, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w));
+    return QRect(frame.topLeft(), QSize(frame.width(), height));
+}
+
+// Moves a tool window so that its frame's top-left corner comes to `at`. A
+// shown window is moved by its client area: the platform may not know its
+// frame for a moment after it was shown again.
+void moveFrame(ToolWindow* w, const QPoint& at) {
+    const QPoint by = at - w->outerFrame().topLeft();
+    if (by.isNull()) return;
+    if (w->isVisible())
+        w->setGeometry(w->geometry().translated(by));
+    else
+        w->move(at);
+}
+
+QRect activeTitleBar() {
+    const TMainForm* main = forms().MainForm;
+    const TMDIChild* child = main ? main->activeChild() : nullptr;
+    return child ? titleBar(child->subWindow()) : QRect();
+}
 
 }  // namespace
 
@@ -22,8 +54,38 @@ ToolWindow::ToolWindow(QWidget* parent, const QString& caption, Qt::WindowFlags 
 }
 
 void ToolWindow::setVisible(bool visible) {
-    if (visible && !isVisible()) placeInWorkspace();
+    if (visible && !isVisible()) {
+        static int openings = 0;
+        openedAt_ = ++openings;
+        placeInWorkspace();
+    }
     QWidget::setVisible(visible);
+}
+
+QMargins ToolWindow::knownFrameMargins() const {
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    if (isVisible() && frame != inner)
+        frameMargins_ = QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                                 frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    if (!frameMargins_.isNull()) return frameMargins_;
+    // Before its frame was ever known, the main window's stands in for it.
+    const TMainForm* main = forms().MainForm;
+    if (!main) return QMargins();
+    const QRect mainFrame = main->frameGeometry();
+    const QRect mainInner = main->geometry();
+    return QMargins(mainInner.left() - mainFrame.left(), mainInner.top() - mainFrame.top(),
+                    mainFrame.right() - mainInner.right(), mainFrame.bottom() - mainInner.bottom());
+}
+
+QRect ToolWindow::outerFrame() const {
+    if (!isVisible()) return QRect(pos(), size().grownBy(knownFrameMargins()));
+    return geometry().marginsAdded(knownFrameMargins());
+}
+
+void ToolWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    knownFrameMargins();
 }
 
 void ToolWindow::placeInWorkspace() {
@@ -33,35 +95,74 @@ void ToolWindow::placeInWorkspace() {
     // The size it shows at: its layout may still make it larger.
     ensurePolished();
     if (layout()) layout()->activate();
-    // The frame is known once the window has been shown; before that the main
-    // window's frame stands in for it.
-    QSize frame = frameGeometry().size() - size();
-    if (frame.isEmpty()) frame = main->frameGeometry().size() - main->size();
-    QRect outer(pos(), size() + frame);
+    QRect outer = outerFrame();
     if (!placed_) {
         placed_ = true;
-        outer.moveTopLeft(QPoint(area.right() + 1 - kGap - outer.width(), area.top() + kGap));
-        // Below the tool windows already shown there, while it fits.
-        bool moved = true;
-        while (moved) {
-            moved = false;
-            const QWidget* owner = parentWidget();
-            if (!owner) break;
-            for (const ToolWindow* other : owner->findChildren<ToolWindow*>(Qt::FindDirectChildrenOnly)) {
-                if (other == this || !other->isVisible() || !other->frameGeometry().intersects(outer)) continue;
-                outer.moveTop(other->frameGeometry().bottom() + 1 + kGap);
-                moved = true;
-            }
-            if (outer.bottom() > area.bottom()) {
-                outer.moveTop(area.top() + kGap);
-                break;
-            }
-        }
+        outer.moveTopLeft(firstPlace(outer.size(), area));
     }
     outer = keptInside(outer, area);
     // Larger than the workspace's visible part: inside the screen at least.
     if (!area.contains(outer)) outer = keptInside(outer, screenArea(main->ClientWindow->viewport()));
     if (outer.topLeft() != pos()) move(outer.topLeft());
+}
+
+// The other shown tool windows, in the order they were opened.
+QList<ToolWindow*> ToolWindow::otherShownToolWindows() const {
+    QList<ToolWindow*> shown;
+    if (const QWidget* owner = parentWidget())
+        for (ToolWindow* other : owner->findChildren<ToolWindow*>(Qt::FindDirectChildrenOnly))
+            if (other != this && other->isVisible()) shown.append(other);
+    std::sort(shown.begin(), shown.end(),
+              [](const ToolWindow* a, const ToolWindow* b) { return a->openedAt_ < b->openedAt_; });
+    return shown;
+}
+
+QPoint ToolWindow::firstPlace(const QSize& outer, const QRect& area) {
+    const QList<ToolWindow*> others = otherShownToolWindows();
+    QList<QRect> frames;
+    QList<QRect> titles;
+    for (const ToolWindow* other : others) {
+        frames.append(other->outerFrame());
+        titles.append(titleStrip(other));
+    }
+    const QRect fractalTitle = activeTitleBar();
+    if (!fractalTitle.isEmpty()) {
+        frames.append(fractalTitle);
+        titles.append(fractalTitle);
+    }
+    // Clear of the others where there is room; else over their bodies only.
+    for (const QList<QRect>* taken : {&frames, &titles})
+        for (const int gap : {kGap, 0})
+            if (const std::optional<QPoint> at = freePlace(outer, area, *taken, gap)) return *at;
+    // No such room: the tool windows cascade from the workspace's top right,
+    // in the order they were opened, each a title bar lower and further left
+    // than the one before and above it, so that every title bar shows.
+    int step = titleStrip(this).height();
+    for (const QRect& title : titles) step = qMax(step, title.height());
+    QPoint corner = area.topRight() + QPoint(1 - kGap, kGap);
+    for (ToolWindow* other : others) {
+        const QRect frame = other->outerFrame();
+        const QRect placed = keptInside(QRect(corner - QPoint(frame.width(), 0), frame.size()), area);
+        moveFrame(other, placed.topLeft());
+        other->raise();
+        corner += QPoint(-step, step);
+    }
+    return corner - QPoint(outer.width(), 0);
+}
+
+void ToolWindow::uncover(const QRect& titleBar) {
+    if (!isVisible() || titleBar.isEmpty() || !outerFrame().intersects(titleBar)) return;
+    const TMainForm* main = forms().MainForm;
+    if (!main || !main->ClientWindow) return;
+    const QRect area = visibleArea(main->ClientWindow->viewport());
+    QList<QRect> taken = {titleBar};
+    for (const ToolWindow* other : otherShownToolWindows()) taken.append(other->outerFrame());
+    for (const int gap : {kGap, 0}) {
+        if (const std::optional<QPoint> at = freePlace(outerFrame().size(), area, taken, gap)) {
+            moveFrame(this, *at);
+            return;
+        }
+    }
 }
 
 void ToolWindow::showEvent(QShowEvent* event) {

@@ -3,11 +3,16 @@
 // above other programs' windows nor above the program's own dialogs and
 // message boxes. It tells when it is shown or hidden (the main toolbar's
 // toggle buttons follow it). It opens inside the part of the main window's
-// workspace that shows on the screen: the first time at the workspace's right
-// edge (below the other tool windows there, where it fits), later where it
-// was left, moved back inside when that is no longer in view.
+// workspace that shows on the screen. The first time it goes where it covers
+// neither another shown tool window nor the active fractal window's title bar,
+// looked for from the workspace's top right; where there is no such room, it
+// covers at most the bodies of the others, below their title bars; where
+// even that room is missing, the shown tool windows cascade, so that every
+// title bar stays in view. Later it opens where it was left, moved back
+// inside when that is no longer in view.
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 namespace volmar::viewer {
@@ -19,17 +24,33 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Moves a shown tool window that covers part of `titleBar` (a fractal
+    // window's) to where it covers neither that nor another tool window, if
+    // the workspace has such room; otherwise it stays.
+    void uncover(const QRect& titleBar);
+
+    // Its frame: the client area with the frame's margins as last known
+    // (while it is hidden, at its position).
+    QRect outerFrame() const;
+
 signals:
     void visibilityChanged(bool visible);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void placeInWorkspace();
+    QPoint firstPlace(const QSize& outer, const QRect& area);
+    QList<ToolWindow*> otherShownToolWindows() const;
+
+    QMargins knownFrameMargins() const;
 
     bool placed_ = false;
+    mutable QMargins frameMargins_;  // the frame's, once the platform told them
+    int openedAt_ = 0;  // when it was last opened, among the tool windows
 };
 
 }  // namespace volmar::viewer

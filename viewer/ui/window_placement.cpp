@@ -1,6 +1,10 @@
 #include "window_placement.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
 
@@ -26,6 +30,37 @@ QRect keptInside(const QRect& rect, const QRect& area) {
     if (r.left() < area.left()) r.moveLeft(area.left());
     if (r.top() < area.top()) r.moveTop(area.top());
     return r;
+}
+
+QRect titleBar(const QMdiSubWindow* window) {
+    if (!window || !window->isVisible() || window->isMinimized() || window->isMaximized() || !window->widget())
+        return QRect();
+    const int height = window->widget()->mapTo(window, QPoint(0, 0)).y();
+    return QRect(window->mapToGlobal(QPoint(0, 0)), QSize(window->width(), height));
+}
+
+std::optional<QPoint> freePlace(const QSize& size, const QRect& area, const QList<QRect>& taken, int gap) {
+    if (size.isEmpty() || size.width() > area.width() || size.height() > area.height()) return std::nullopt;
+    // The window stands against an edge of the area or of a taken rectangle:
+    // those are the only corners to try.
+    QList<int> xs = {area.right() + 1 - gap - size.width(), area.left() + gap};
+    QList<int> ys = {area.top() + gap, area.bottom() + 1 - gap - size.height()};
+    for (const QRect& t : taken) {
+        xs << t.left() - gap - size.width() << t.right() + 1 + gap;
+        ys << t.top() - gap - size.height() << t.bottom() + 1 + gap;
+    }
+    std::sort(xs.begin(), xs.end(), std::greater<int>());
+    std::sort(ys.begin(), ys.end());
+    for (const int x : xs) {
+        for (const int y : ys) {
+            const QRect r(QPoint(x, y), size);
+            if (!area.contains(r)) continue;
+            const QRect clear = r.adjusted(-gap, -gap, gap, gap);
+            if (std::none_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(clear); }))
+                return r.topLeft();
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace volmar::viewer

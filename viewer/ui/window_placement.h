@@ -2,8 +2,12 @@
 // that shows on the screen.
 #pragma once
 
+#include <optional>
+
+#include <QList>
 #include <QRect>
 
+class QMdiSubWindow;
 class QWidget;
 
 namespace volmar::viewer {
@@ -18,5 +22,15 @@ QRect screenArea(const QWidget* widget);
 // `rect` moved as little as needed to lie inside `area`; a rectangle wider or
 // higher than the area keeps the area's left or top edge.
 QRect keptInside(const QRect& rect, const QRect& area);
+
+// The title bar of a fractal window in global coordinates: its frame above
+// its content. Empty while it shows none (hidden, minimised or maximised).
+QRect titleBar(const QMdiSubWindow* window);
+
+// A place inside `area` for a window of `size` that overlaps none of `taken`
+// and keeps `gap` pixels clear of them: the top-left corner, looked for at the
+// area's right side first, from the top down, then further left. None when
+// there is no such place.
+std::optional<QPoint> freePlace(const QSize& size, const QRect& area, const QList<QRect>& taken, int gap);
 
 }  // namespace volmar::viewer

@@ -44,8 +44,8 @@ TXYSize::TXYSize(QWidget* parent)
 
     RxWidth = integerEdit(this, 10, NoLimits{});
     RxHeight = integerEdit(this, 10, NoLimits{});
-    RxWidth->setFixedWidth(70);
-    RxHeight->setFixedWidth(70);
+    setEditWidth(RxWidth, 70);
+    setEditWidth(RxHeight, 70);
     grid->addWidget(new QLabel(QStringLiteral("Width"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Height"), this), 0, 1);
     grid->addWidget(RxWidth, 1, 0);
@@ -55,8 +55,9 @@ TXYSize::TXYSize(QWidget* parent)
     grid->setColumnStretch(3, 1);
     connect(RxSpeedButton1, &QToolButton::clicked, this, [this] { RxSpeedButton1Click(); });
 
-    // Client area 198 by 71 below the menu bar.
-    setFixedSize(198, 71 + MainMenu1->sizeHint().height());
+    // Client area 198 by 71 below the menu bar, or what the edits need.
+    const QSize hint = sizeHint();
+    setFixedSize(qMax(198, hint.width()), qMax(71 + MainMenu1->sizeHint().height(), hint.height()));
 }
 
 void TXYSize::fillFrom(const FractalParams& rec) {

@@ -1,0 +1,119 @@
+// Where the tool windows open the first time, on the screen this program is
+// built for (800 by 600, or 1280 by 1024 for the large-screen build): each
+// covers no other shown tool window and no part of the active fractal
+// window's title bar where the workspace has room, and otherwise leaves every
+// title bar in view; all stay inside the workspace's visible part.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStyle>
+
+#include "color_controls.h"
+#include "tool_windows.h"
+#include "window_fixture.h"
+#include "window_placement.h"
+
+namespace volmar::viewer::testing {
+namespace {
+
+#ifndef VOLMAR_TEST_SCREEN_WIDTH
+#define VOLMAR_TEST_SCREEN_WIDTH 800
+#define VOLMAR_TEST_SCREEN_HEIGHT 600
+#endif
+#if VOLMAR_TEST_SCREEN_WIDTH == 1280
+#define PLACEMENT_SUITE ToolWindowsAt1280x1024
+#else
+#define PLACEMENT_SUITE ToolWindowsAt800x600
+#endif
+
+// The top strip of a tool window's frame, at least a title bar high (the
+// offscreen platform draws no frames).
+QRect titleStrip(const QWidget* w) {
+    const QRect frame = w->frameGeometry();
+    const int height =
+        qMax(w->geometry().top() - frame.top(), w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w));
+    return QRect(frame.topLeft(), QSize(frame.width(), height));
+}
+
+struct Opened {
+    QWidget* window;
+    void (TMDIChild::*open)();
+};
+
+class PLACEMENT_SUITE : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_EQ(QSize(VOLMAR_TEST_SCREEN_WIDTH, VOLMAR_TEST_SCREEN_HEIGHT),
+                  mainForm()->screen()->availableGeometry().size());
+    }
+
+    QRect visible() const { return visibleArea(mainForm()->ClientWindow->viewport()); }
+
+    // Opens the windows in turn. Each lies inside the workspace's visible
+    // part and covers none of the fractal window's title bar; the first
+    // `apart` cover no other tool window, and none covers the title bar of
+    // one opened before it (which it stands above). Returns how many of them
+    // overlap another.
+    int openAll(TMDIChild* child, const QList<Opened>& order, int apart) {
+        const QRect title = titleBar(child->subWindow());
+        EXPECT_FALSE(title.isEmpty());
+        QList<QWidget*> shown;
+        int overlapping = 0;
+        for (const Opened& o : order) {
+            (child->*o.open)();
+            EXPECT_TRUE(o.window->isVisible()) << qPrintable(o.window->windowTitle());
+            shown.append(o.window);
+            // Every window so far, as the last one may have moved the others.
+            overlapping = 0;
+            for (int i = 0; i < shown.size(); ++i) {
+                const QRect frame = shown[i]->frameGeometry();
+                const QString name = shown[i]->windowTitle();
+                EXPECT_TRUE(visible().contains(frame)) << qPrintable(name);
+                EXPECT_FALSE(frame.intersects(title)) << qPrintable(name);
+                for (int j = 0; j < i; ++j) {
+                    if (!frame.intersects(shown[j]->frameGeometry())) continue;
+                    ++overlapping;
+                    const QString both = name + QStringLiteral(" over ") + shown[j]->windowTitle();
+                    EXPECT_LE(apart, i) << qPrintable(both);
+                    EXPECT_FALSE(frame.intersects(titleStrip(shown[j]))) << qPrintable(both);
+                }
+            }
+        }
+        return overlapping;
+    }
+};
+
+// Color Controls, Parameters, the formula list and XY Size.
+QList<Opened> toolWindows() {
+    const Forms& f = forms();
+    return {{f.Form3, &TMDIChild::ColorControls1Click},
+            {f.Form4, &TMDIChild::Parameters1Click},
+            {f.Form5, &TMDIChild::Formulas1Click},
+            {f.XYSize, &TMDIChild::XYSize1Click}};
+}
+
+// Color Controls, Parameters and the formula list side by side on either
+// screen; on the large one XY Size as well.
+TEST_F(PLACEMENT_SUITE, ToolWindowsOpenWhereTheyCoverNoOtherNorTheTitleBar) {
+    TMDIChild* child = drawnWindow();
+    ASSERT_NE(nullptr, child);
+    const bool large = VOLMAR_TEST_SCREEN_WIDTH >= 1280;
+    const int overlapping = openAll(child, toolWindows(), large ? 4 : 3);
+    if (large) {
+        EXPECT_EQ(0, overlapping);
+    }
+}
+
+// A workspace with room for about one of them: they cascade, every title bar
+// in view.
+TEST_F(PLACEMENT_SUITE, ToolWindowsCascadeWhereTheWorkspaceHasNoRoom) {
+    mainForm()->resize(620, 500);
+    QTest::qWait(1);
+    TMDIChild* child = drawnWindow();
+    ASSERT_NE(nullptr, child);
+    EXPECT_LT(0, openAll(child, toolWindows(), 1));
+}
+
+}  // namespace
+}  // namespace volmar::viewer::testing
