@@ -156,21 +156,27 @@ TEST_F(FormulaListTest, APressWhereNoEntryIsDoesNothing) {
     EXPECT_EQ(1, child->rec().renderIndex);
 }
 
-TEST_F(FormulaListTest, TheListActsOnItsRecordAndDrawsTheActiveWindow) {
+TEST_F(FormulaListTest, APressDrawsTheListsWindowWhileAnotherIsActive) {
     TMDIChild* first = pluginWindow();
     ASSERT_NE(nullptr, first);
     first->Formulas1Click();
-    TMDIChild* second = pluginWindow();
+    TMDIChild* second = newWindow(formula, render);
     ASSERT_NE(nullptr, second);
     ASSERT_EQ(second, mainForm()->activeChild());
+    ASSERT_TRUE(list()->isVisible());
     EXPECT_EQ(&first->rec(), list()->listRecord());
+    EXPECT_EQ("Formula file: " + formulaPath, header().toStdString());
+    const QImage firstBefore = first->doc->picture.copy();
     RenderLog firstLog(first);
     RenderLog secondLog(second);
     clickRow(5);
+    EXPECT_EQ(Results{RenderResult::Finished}, firstLog.results);
+    EXPECT_TRUE(secondLog.results.empty());
     EXPECT_EQ(5, first->rec().formulaIndex);
+    EXPECT_EQ(5, first->doc->lastFormulaIndex);
     EXPECT_EQ(0, second->rec().formulaIndex);
-    EXPECT_TRUE(firstLog.results.empty());
-    EXPECT_EQ(Results{RenderResult::Finished}, secondLog.results);
+    EXPECT_NE(firstBefore, first->doc->picture);
+    EXPECT_EQ(second, mainForm()->activeChild());
 }
 
 TEST_F(FormulaListTest, AClosedWindowsListIsForgotten) {

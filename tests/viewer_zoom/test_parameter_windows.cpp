@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 
@@ -12,6 +14,7 @@
 #include <deque>
 
 #include "color_controls.h"
+#include "formula_list.h"
 #include "coordinates.h"
 #include "mouse.h"
 #include "picture_file.h"
@@ -75,6 +78,7 @@ protected:
         QDir::setCurrent(dir.path());
     }
     void TearDown() override {
+        programZoomHandOver() = ZoomHandOver{};
         QDir::setCurrent(previousFolder);
         WindowTest::TearDown();
     }
@@ -206,6 +210,55 @@ TEST_F(ParameterWindowTest, AWindowWithoutFormulaFileSavesOnlyThePicture) {
     EXPECT_TRUE(QFileInfo::exists(image));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("plain.lmr"))));
     EXPECT_EQ(image, child->windowTitle());
+    EXPECT_TRUE(ScriptedPlatform::messages.empty());
+}
+
+// The engine points a record at its one path buffer for the whole process
+// after a dialog choice; each window keeps its own copy of the files it was
+// drawn with.
+TEST_F(ParameterWindowTest, WindowsWhoseFilesWereChosenByDialogKeepTheirOwnFiles) {
+    const std::string other = path(QStringLiteral("other.fll")).toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(formula), QString::fromStdString(other)));
+    TMDIChild* first = drawnWindow();
+    ASSERT_NE(nullptr, first);
+    TMDIChild* second = newWindow(other, render);
+    ASSERT_NE(nullptr, second);
+    ASSERT_EQ(4u, ScriptedPlatform::dialogs.size());  // both files of both windows by dialog
+    const FractalParams& r = first->rec();
+    EXPECT_EQ(formula, r.formulaFile);
+    EXPECT_EQ(render, r.renderFile);
+    EXPECT_EQ(other, second->rec().formulaFile);
+    EXPECT_NE(r.formulaFile, second->rec().formulaFile);
+    EXPECT_NE(r.renderFile, second->rec().renderFile);
+
+    // The formula list names the first window's own file.
+    first->Formulas1Click();
+    ASSERT_TRUE(forms().Form5->isVisible());
+    EXPECT_EQ("Formula file: " + formula, forms().Form5->ListView1->horizontalHeaderItem(0)->text().toStdString());
+    first->Formulas1Click();
+
+    // Its parameter file names its own files.
+    save.answers = {path(QStringLiteral("first.png"))};
+    first->SaveAs1Click();
+    QFile lmr(path(QStringLiteral("first.lmr")));
+    ASSERT_TRUE(lmr.open(QIODevice::ReadOnly));
+    const std::vector<std::string> lines = splitLines(lmr.readAll().toStdString());
+    ASSERT_EQ(34u, lines.size());
+    EXPECT_EQ(formula, lines[0]);
+    EXPECT_EQ(render, lines[1]);
+
+    // A new view on zoom draws with the first window's formula library.
+    mainForm()->NewView->setChecked(true);
+    dragMouse(first, {20, 10}, {59, 49});
+    first->Zoom1Click();
+    TMDIChild* zoomed = commandedWindow();
+    ASSERT_NE(nullptr, zoomed);
+    EXPECT_EQ(4u, ScriptedPlatform::dialogs.size());  // no dialog for the new view
+    EXPECT_EQ(formula, zoomed->rec().formulaFile);
+    EXPECT_EQ(render, zoomed->rec().renderFile);
+    EXPECT_EQ(r.formulaModule, zoomed->rec().formulaModule);
+    EXPECT_NE(second->rec().formulaModule, zoomed->rec().formulaModule);
+    EXPECT_FALSE(allBlack(zoomed->doc->picture));
     EXPECT_TRUE(ScriptedPlatform::messages.empty());
 }
 

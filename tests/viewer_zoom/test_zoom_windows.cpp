@@ -170,7 +170,7 @@ TEST_F(ZoomWindowTest, ZoomNeedsASelectionWithExtent) {
     EXPECT_EQ(kProgramName, applicationTitle());
 }
 
-TEST_F(ZoomWindowTest, ZoomIntoNewViewsSharesTheHandOverTexts) {
+TEST_F(ZoomWindowTest, ZoomIntoNewViewsThroughTheHandOver) {
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("copy.fll"));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(formula), copy));
@@ -211,7 +211,7 @@ TEST_F(ZoomWindowTest, ZoomIntoNewViewsSharesTheHandOverTexts) {
     EXPECT_EQ(0.0, rc.newMagnification);
     EXPECT_EQ(fromA.Maxit, rc.Maxit);
     EXPECT_EQ(fromA.blendMethod, rc.blendMethod);
-    EXPECT_EQ(programZoomHandOver().texts.formulaFile, rc.formulaFile);
+    EXPECT_EQ(formula, programZoomHandOver().texts.formulaFile);
     EXPECT_EQ(formula, rc.formulaFile);
     EXPECT_EQ(kProgramName, applicationTitle());
 
@@ -224,11 +224,13 @@ TEST_F(ZoomWindowTest, ZoomIntoNewViewsSharesTheHandOverTexts) {
     TMDIChild* d = commandedWindow();
     ASSERT_NE(nullptr, d);
     EXPECT_EQ(QStringLiteral("Volmar-4"), d->windowTitle());
-    // Both new windows point at the one hand-over: they show the second zoom's file.
+    // The hand-over now holds the second zoom's file; each new window keeps
+    // the file it was drawn with.
+    EXPECT_EQ(copy.toStdString(), programZoomHandOver().texts.formulaFile);
     EXPECT_EQ(copy.toStdString(), d->rec().formulaFile);
-    EXPECT_EQ(copy.toStdString(), c->rec().formulaFile);
-    EXPECT_EQ(c->rec().formulaFile, d->rec().formulaFile);
-    EXPECT_EQ(c->rec().renderFile, d->rec().renderFile);
+    EXPECT_EQ(formula, rc.formulaFile);
+    EXPECT_EQ(render, rc.renderFile);
+    EXPECT_EQ(render, d->rec().renderFile);
     EXPECT_TRUE(ScriptedPlatform::messages.empty());
 }
 

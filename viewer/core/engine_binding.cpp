@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 #include <QString>
 
 #include "app_title.h"
@@ -59,6 +61,24 @@ bool InitializeMainDLL(FractalParams* rec, EngineSlots& entries) {
     bind(module, "Volmar_DLLDraw", entries.DLLDraw);
     bind(module, "Volmar_UpdateDescriptions", entries.UpdateDescriptions);
     return true;
+}
+
+namespace {
+
+const char* keepPath(char (&own)[kPathBufferSize], const char* path) {
+    if (!path) return nullptr;
+    // `path` may already be `own`: memmove and a cut that never reads past it.
+    const size_t n = ::strnlen(path, kPathBufferSize - 1);
+    std::memmove(own, path, n);
+    own[n] = '\0';
+    return own;
+}
+
+}  // namespace
+
+void keepPluginPaths(FractalParams& rec, PluginPaths& own) {
+    rec.formulaFile = keepPath(own.formulaFile, rec.formulaFile);
+    rec.renderFile = keepPath(own.renderFile, rec.renderFile);
 }
 
 bool engineRefusesPicture(const FractalParams& rec) {

@@ -49,6 +49,20 @@ bool InitializeMainDLL(FractalParams* rec, EngineSlots& entries);
 // then shows its one message and computes nothing, so a render ends there.
 bool engineRefusesPicture(const FractalParams& rec);
 
+// A window's own copies of the plug-in paths it was drawn with. The engine
+// points a record at its own path buffer after a dialog choice; that buffer is
+// one for the whole process and holds the path chosen last by any window.
+struct PluginPaths {
+    char formulaFile[kPathBufferSize] = {};
+    char renderFile[kPathBufferSize] = {};
+};
+
+// After every plug-in load: the record's plug-in paths are copied into `own`
+// (cut to 99 characters and a NUL) and the record points there, whichever
+// buffer it pointed into before (the engine's, a parameter file's, the zoom
+// hand-over). A path of none stays none.
+void keepPluginPaths(FractalParams& rec, PluginPaths& own);
+
 int32_t DLL_Volmar_Init_Image(FractalParams* rec, const EngineSlots& entries);
 void DLL_DrawMandel(FractalParams* rec, const EngineSlots& entries);
 void GetDLLDescriptions(FractalParams* rec, const EngineSlots& entries);

@@ -72,6 +72,8 @@ public:
 
     FractalParams rec{};
     EngineSlots entries;
+    // The plug-in paths the record points at after a load (keepPluginPaths).
+    PluginPaths pluginPaths;
 
     int32_t goFlag = 0;
     int32_t abortFlag = 0;

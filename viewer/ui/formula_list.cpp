@@ -195,15 +195,20 @@ void TForm5::Select1Click() {
     TMainForm* main = forms().MainForm;
     if (row < 0 || !rec || !main) return;
     const bool fll = FLLButton->isChecked();
-    // Like a draw command of the window itself: its own running render ends
-    // first; the record changes only while no render runs.
-    if (TMDIChild* active = main->activeChild(); active && active->doc->rendering()) active->Abort();
+    // The entry belongs to the window the list was filled from, the one its
+    // header names: that window draws with it, also while another window is
+    // active. Like a draw command of the window itself, its own running render
+    // ends first; the record changes only while no render runs.
+    TMDIChild* owner = windowOfRecord(rec);
+    if (!owner || owner->isClosing()) return;
+    if (owner->doc->rendering()) owner->Abort();
     main->whenIdle(this, [this, rec, row, fll] {
         if (listRecord_ != rec) return;
+        TMDIChild* window = windowOfRecord(rec);
+        if (!window || window->isClosing()) return;
         (fll ? rec->formulaIndex : rec->renderIndex) = row;
-        TMDIChild* owner = windowOfRecord(rec);
-        if (owner) GetDLLDescriptions(rec, owner->doc->entries);
-        if (TMainForm* m = forms().MainForm) m->UpdateFractal();
+        GetDLLDescriptions(rec, window->doc->entries);
+        window->UpdateFractal();
     });
 }
 

@@ -2,7 +2,7 @@
 // the render plug-in ("RLL") of the fractal window it was filled from, numbered
 // "i: description". A press of a mouse button in the list, or the pop-up item
 // "Draw", makes the selected entry the record's formula or render entry and
-// draws the active fractal window anew.
+// draws that window anew (not the active one, when another is active).
 #pragma once
 
 #include "VolmarShared.h"

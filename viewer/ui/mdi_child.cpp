@@ -282,7 +282,7 @@ void TMDIChild::newCommand() {
     FractalParams& r = doc->rec;
     SetNewDefaults(&r);
     if (doc->makePicture(r.imageWidth, r.imageHeight)) PGImage1->pictureChanged();
-    main_->InitializeMainDLL(&r, doc->entries);
+    bindEngine();
     if (!self) return;
     if (r.formulaFile) {
         newPictureAndRender();
@@ -309,7 +309,7 @@ void TMDIChild::paramCommand() {
     if (doc->goFlag != 0) {
         // The render takes a shown Parameters window's values: let it show the file's.
         if (forms().Form4 && forms().Form4->isVisible()) forms().Form4->fillFrom(r);
-        main_->InitializeMainDLL(&r, doc->entries);
+        bindEngine();
         if (!self) return;
         newPictureAndRender();
     }
@@ -322,7 +322,7 @@ void TMDIChild::zoomCommand() {
     r.imageHeight = kNewHeight;
     if (doc->makePicture(r.imageWidth, r.imageHeight)) PGImage1->pictureChanged();
     main_->GetTheZoomCoordinates(&r);
-    main_->InitializeMainDLL(&r, doc->entries);
+    bindEngine();
     if (!self) return;
     doc->lastFormulaIndex = r.formulaIndex;
     newPictureAndRender();
@@ -352,12 +352,20 @@ void TMDIChild::engineJob(std::function<void()> job) {
     main_->whenIdle(this, std::move(job));
 }
 
+void TMDIChild::bindEngine() {
+    // The engine may run its open-file dialogs; the record outlives the window
+    // if it goes away meanwhile.
+    const std::shared_ptr<FractalDocument> keep = doc;
+    main_->InitializeMainDLL(&keep->rec, keep->entries);
+    keepPluginPaths(keep->rec, keep->pluginPaths);
+}
+
 void TMDIChild::OpenNewFormulaFile1Click() {
     engineJob([this] {
         QPointer<TMDIChild> self(this);
         const std::shared_ptr<FractalDocument> keep = doc;
         doc->rec.formulaFile = kEmptyText;
-        main_->InitializeMainDLL(&doc->rec, doc->entries);
+        bindEngine();
         if (!self) return;
         if (forms().Form5 && forms().Form5->isVisible()) forms().Form5->UpdateListView(&doc->rec);
         doc->lastFormulaIndex = doc->rec.formulaIndex;
@@ -370,7 +378,7 @@ void TMDIChild::OpenNewRenderFile1Click() {
         QPointer<TMDIChild> self(this);
         const std::shared_ptr<FractalDocument> keep = doc;
         doc->rec.renderFile = kEmptyText;
-        main_->InitializeMainDLL(&doc->rec, doc->entries);
+        bindEngine();
         if (!self) return;
         if (forms().Form5 && forms().Form5->isVisible()) forms().Form5->UpdateListView(&doc->rec);
         newPictureAndRender();

@@ -228,6 +228,9 @@ private:
     void paramCommand();
     void zoomCommand();
     void openCommand();
+    // InitializeMainDLL for this window's record; the plug-in paths it loaded
+    // are then the window's own copies.
+    void bindEngine();
     void reducePicture(int n);
     void runFilterDialog(FilterKind kind);
     // Gives the view the operation's new picture, which becomes `picture`;
