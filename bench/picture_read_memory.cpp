@@ -88,17 +88,22 @@ Picture testPicture(int side) {
     return p;
 }
 
-// A TIFF in plain tiles of 256 by 256 pixels (libtiff's own writer).
-QString tiledTiff(const Picture& p, const QString& path) {
-    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!t) return QStringLiteral("cannot create the TIFF");
-    const uint32_t w = uint32_t(p.width()), h = uint32_t(p.height()), side = 256;
+// The fields of an 8-bit RGB picture of w by h pixels stored as pixels.
+void setRgbFields(TIFF* t, uint32_t w, uint32_t h) {
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+}
+
+// A TIFF in plain tiles of 256 by 256 pixels (libtiff's own writer).
+QString tiledTiff(const Picture& p, const QString& path) {
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!t) return QStringLiteral("cannot create the TIFF");
+    const uint32_t w = uint32_t(p.width()), h = uint32_t(p.height()), side = 256;
+    setRgbFields(t, w, h);
     TIFFSetField(t, TIFFTAG_TILEWIDTH, side);
     TIFFSetField(t, TIFFTAG_TILELENGTH, side);
     std::vector<uint8_t> tile(size_t(side) * side * 3);
@@ -148,12 +153,7 @@ QString oneStripTiff(const Picture& p, const QString& path, int compression) {
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!t) return QStringLiteral("cannot create the TIFF");
     const uint32_t w = uint32_t(p.width()), h = uint32_t(p.height());
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    setRgbFields(t, w, h);
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
     std::vector<uint8_t> line(size_t(w) * 3);
