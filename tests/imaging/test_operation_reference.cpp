@@ -260,3 +260,46 @@ TEST(PaletteReduction, EveryPixelTakesTheNearestEntry) {
         EXPECT_EQ(0, wrong);
     }
 }
+
+// The search finds the entry of the linear search for colours all over the
+// cube, on palettes with many equal distances: entries on a coarse grid,
+// repeated entries, entries placed evenly around colours, one entry, the
+// palette of a reduced picture.
+TEST(PaletteSearch, FindsTheEntryOfTheLinearSearch) {
+    std::mt19937 random(11);
+    QList<QRgb> grid;  // coarse positions: many colours lie halfway between entries
+    for (int i = 0; i < 256; ++i) grid.append(qRgb(int(random() % 9) * 32, int(random() % 9) * 32, int(random() % 9) * 32));
+    QList<QRgb> repeated = standardColours();
+    repeated += standardColours();
+    QList<QRgb> around;  // six entries at the same distance from (100, 150, 200), then its own colour
+    for (int d : {-20, 20}) around << qRgb(100 + d, 150, 200) << qRgb(100, 150 + d, 200) << qRgb(100, 150, 200 + d);
+    around << qRgb(100, 150, 200);
+    const struct {
+        const char* name;
+        QList<QRgb> palette;
+    } cases[] = {{"grid", grid},
+                 {"repeated", repeated},
+                 {"around", around},
+                 {"one entry", {qRgb(9, 9, 9)}},
+                 {"reduced picture", reduceToPalette(fractalPicture(211, 157, 8)).palette()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaletteSearch search(c.palette);
+        int wrong = 0;
+        for (int r = 0; r < 256; r += 4)
+            for (int g = 0; g < 256; g += 4)
+                for (int b = 0; b < 256; b += 4) {
+                    const QRgb colour = qRgb(r, g, b);
+                    if (search.nearest(colour) != referenceNearest(c.palette, colour)) ++wrong;
+                }
+        // Every colour near the equal distances, one by one.
+        for (int r = 90; r <= 110; ++r)
+            for (int g = 140; g <= 160; ++g)
+                for (int b = 190; b <= 210; ++b) {
+                    const QRgb colour = qRgb(r, g, b);
+                    if (search.nearest(colour) != referenceNearest(c.palette, colour)) ++wrong;
+                }
+        EXPECT_EQ(0, wrong);
+    }
+    EXPECT_EQ(0, PaletteSearch({}).nearest(qRgb(1, 2, 3)));
+}
