@@ -20,21 +20,23 @@ int toByte(double v) {
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
 // Applies a colour mapping: to the palette of an 8-bit picture, to every pixel
-// of a 24-bit one.
+// of a 24-bit one, made in one pass from the source's pixels.
 template <typename Map>
 Picture mapColours(const Picture& src, Map map) {
-    Picture out = src;
-    if (out.isEmpty() || !out.valid()) return out;
-    if (out.is8Bit()) {
-        QList<QRgb> table = out.palette();
+    if (src.isEmpty() || !src.valid()) return src;
+    if (src.is8Bit()) {
+        QList<QRgb> table = src.palette();
         for (QRgb& c : table) c = rgbFromColour(map(colourFromRgb(c)));
-        QImage image = out.image();
-        image.setColorTable(table);
+        QImage image = src.image();
+        image.setColorTable(table);  // copies the indices once, for the result
         return Picture::fromImage(image);
     }
+    Picture out = Picture::unfilled(src.width(), src.height());
+    if (!out.valid()) return out;
     for (int y = 0; y < out.height(); ++y) {
+        const QRgb* in = src.row24(y);
         QRgb* row = out.row24(y);
-        for (int x = 0; x < out.width(); ++x) row[x] = rgbFromColour(map(colourFromRgb(row[x])));
+        for (int x = 0; x < out.width(); ++x) row[x] = rgbFromColour(map(colourFromRgb(in[x])));
     }
     return out;
 }
@@ -640,7 +642,7 @@ ConvKernel contourKernel(double sd) {
 }
 
 Picture convolve(const Picture& src, const ConvKernel& kernel, const Progress& progress) {
-    Picture out(src.width(), src.height(), PictureDepth::Bits24);
+    Picture out = src.valid() ? Picture::unfilled(src.width(), src.height()) : Picture(src.width(), src.height());
     if (!src.valid() || !out.valid() || out.isEmpty()) {
         if (progress) progress(out.height(), out.height());
         return out;

@@ -50,6 +50,14 @@ Picture::Picture(int width, int height, const QList<QRgb>& palette)
     image_.fill(0);
 }
 
+Picture Picture::unfilled(int width, int height) {
+    Picture p;
+    p.width_ = clampSize(width);
+    p.height_ = clampSize(height);
+    if (!p.isEmpty()) p.image_ = QImage(p.width_, p.height_, QImage::Format_RGB32);
+    return p;
+}
+
 Picture Picture::fromImage(const QImage& image) {
     Picture p;
     if (image.isNull()) return p;

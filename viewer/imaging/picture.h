@@ -48,6 +48,9 @@ public:
     // with black so that every index has a colour), everything else becomes
     // 24-bit. The pixels are shared until one side writes.
     static Picture fromImage(const QImage& image);
+    // A 24-bit picture whose pixels are not set yet, for an operation that
+    // writes every one of them (check valid()).
+    static Picture unfilled(int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
