@@ -14,6 +14,7 @@
 // one holding the picture, so that its peak memory counts only what the
 // operation takes; ImageMagick (bench/install_imagemagick.sh) runs with
 // `-limit thread 1`. Pin the whole run to one CPU with taskset.
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +116,9 @@ struct OurRun {
 };
 
 OurRun runOurs(const std::function<Picture()>& operation) {
+    // Memory freed before gives the child no room that it could take
+    // without its peak growing.
+    malloc_trim(0);
     const volmar::testing::ChildRun run = volmar::testing::runInChild(
         [&] {
             const double t0 = now();

@@ -42,7 +42,26 @@ Picture mapColours(const Picture& src, Map map) {
 }
 
 Picture mapChannels(const Picture& src, const Lut& r, const Lut& g, const Lut& b) {
-    return mapColours(src, [&](Colour c) { return makeColour(r[size_t(redOf(c))], g[size_t(greenOf(c))], b[size_t(blueOf(c))]); });
+    if (src.is8Bit() || src.isEmpty() || !src.valid())
+        return mapColours(src, [&](Colour c) { return makeColour(r[size_t(redOf(c))], g[size_t(greenOf(c))], b[size_t(blueOf(c))]); });
+    // Straight on the pixels: red in bits 16..23 of a QRgb.
+    uint32_t red[256], green[256], blue[256];
+    for (size_t v = 0; v < 256; ++v) {
+        red[v] = 0xff000000u | uint32_t(r[v]) << 16;
+        green[v] = uint32_t(g[v]) << 8;
+        blue[v] = b[v];
+    }
+    Picture out = Picture::unfilled(src.width(), src.height());
+    if (!out.valid()) return out;
+    for (int y = 0; y < out.height(); ++y) {
+        const QRgb* in = src.row24(y);
+        QRgb* row = out.row24(y);
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb c = in[x];
+            row[x] = red[(c >> 16) & 255u] | green[(c >> 8) & 255u] | blue[c & 255u];
+        }
+    }
+    return out;
 }
 
 Lut offsetLut(int offset) {
@@ -53,7 +72,10 @@ Lut offsetLut(int offset) {
 
 // Hue helpers on 0..1 channels; hue in degrees 0..360.
 double wrapHue(double h) {
-    h = std::fmod(h, 360.0);
+    // The same as fmod for the hues that occur (one turn either way), which
+    // subtracts a turn exactly there; fmod for the rest.
+    if (h >= 360.0 && h < 720.0) h -= 360.0;
+    else if (!(h > -360.0 && h < 360.0)) h = std::fmod(h, 360.0);
     return h < 0.0 ? h + 360.0 : h;
 }
 
@@ -73,7 +95,8 @@ void rgbToHsv(double r, double g, double b, double& h, double& s, double& v) {
 // Channel from hue sector with chroma c, the second largest x and a base m.
 void fromHue(double h, double c, double m, double& r, double& g, double& b) {
     const double hp = h / 60.0;
-    const double x = c * (1.0 - std::fabs(std::fmod(hp, 2.0) - 1.0));
+    // hp lies in 0..6: taking off the even part is exact, as fmod is.
+    const double x = c * (1.0 - std::fabs(hp - 2.0 * std::floor(hp / 2.0) - 1.0));
     double r1 = 0, g1 = 0, b1 = 0;
     switch (std::min(int(hp), 5)) {
     case 0: r1 = c; g1 = x; break;
@@ -570,14 +593,23 @@ Picture grayscaleFilter(const Picture& src, double wr, double wg, double wb) {
     wr /= sum;
     wg /= sum;
     wb /= sum;
-    return mapColours(src, [=](Colour c) {
-        const int grey = toByte(wr * redOf(c) + wg * greenOf(c) + wb * blueOf(c));
+    // The weighted channels from tables: the same products, added in the same order.
+    std::array<double, 256> r{}, g{}, b{};
+    for (int v = 0; v < 256; ++v) {
+        r[size_t(v)] = wr * v;
+        g[size_t(v)] = wg * v;
+        b[size_t(v)] = wb * v;
+    }
+    return mapColours(src, [&](Colour c) {
+        const int grey = toByte(r[size_t(redOf(c))] + g[size_t(greenOf(c))] + b[size_t(blueOf(c))]);
         return makeColour(grey, grey, grey);
     });
 }
 
 Picture negativeFilter(const Picture& src) {
-    return mapColours(src, [](Colour c) { return makeColour(255 - redOf(c), 255 - greenOf(c), 255 - blueOf(c)); });
+    Lut lut{};
+    for (int v = 0; v < 256; ++v) lut[size_t(v)] = uint8_t(255 - v);
+    return mapChannels(src, lut, lut, lut);
 }
 
 ConvKernel gaussianKernel(double sd) {
