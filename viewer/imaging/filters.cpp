@@ -202,7 +202,10 @@ public:
             storeChannel(b + pad_ + x, I4(c & 255u));
         }
         for (int i = 0; i < stride_; ++i) {
-            if (i == pad_) i += whole;
+            if (i == pad_ && whole > 0) {
+                i += whole - 1;  // done above
+                continue;
+            }
             const QRgb c = row[std::clamp(i - pad_, 0, width_ - 1)];
             r[i] = T(qRed(c));
             g[i] = T(qGreen(c));
