@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "child_run.h"
@@ -149,10 +150,30 @@ std::string findConvert(const std::string& wanted) {
     return {};
 }
 
+// A policy that lets ImageMagick keep the largest picture in memory (the
+// distribution's policy sends pictures above 256 MiB to a disk cache, which
+// would slow it down, and refuses a blur of them): the folder of that
+// policy.xml, made once.
+std::string policyFolder() {
+    static QTemporaryDir folder;
+    static bool written = false;
+    if (!written && folder.isValid()) {
+        QFile f(folder.filePath(QStringLiteral("policy.xml")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<policymap>\n"
+                    "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
+                    "  <policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
+                    "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
+                    "  <policy domain=\"resource\" name=\"disk\" value=\"16GiB\"/>\n</policymap>\n");
+        written = true;
+    }
+    return folder.path().toStdString();
+}
+
 // Seconds of one ImageMagick run reading `input`, doing `operation` (maybe
 // empty) and writing nothing; negative when it failed.
 double runConvert(const std::string& convert, const std::string& input, const std::string& operation) {
-    const std::string command = "MAGICK_THREAD_LIMIT=1 " + convert + " -limit thread 1 " + input + " " + operation +
+    const std::string command = "MAGICK_THREAD_LIMIT=1 MAGICK_CONFIGURE_PATH=" + policyFolder() + " " + convert + " -limit thread 1 " + input + " " + operation +
                                 " null: >/dev/null 2>&1";
     const double t0 = now();
     const int status = std::system(command.c_str());
