@@ -204,3 +204,61 @@ TEST_F(PicturesTest, AutomaticFilterTakesTheDialogsValues) {
 
 }  // namespace
 }  // namespace volmar::viewer::testing
+
+namespace volmar::viewer::testing {
+namespace {
+
+// The override cursor's shape as each picture operation starts (-1: none).
+class CursorWatch {
+public:
+    CursorWatch() {
+        pictureOperationWatch = [this] {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            shapes.push_back(c ? int(c->shape()) : -1);
+        };
+    }
+    ~CursorWatch() { pictureOperationWatch = nullptr; }
+    std::vector<int> shapes;
+};
+
+// Every operation that takes the whole picture on the user-interface thread
+// runs under the wait cursor, which is gone again afterwards; a dialog's
+// preview does not show it.
+TEST_F(PicturesTest, OperationsShowTheWaitCursorWhileTheyRun) {
+    TMDIChild* child = drawnAt(160, 120);
+    ASSERT_NE(nullptr, child);
+    const int wait = int(Qt::WaitCursor);
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        bool dialog;
+    } cases[] = {
+        {"Convert To 256 Color", [child] { child->ConvertTo256Color1->trigger(); }, false},
+        {"automatic filter", [child] { child->ApplyFilter(); }, false},
+        {"Negative", [child] { child->Negative1Click(); }, true},
+        {"HSV", [child] { child->HSV1Click(); }, true},
+        {"Brightness, Contrast, Gamma", [child] { child->BrightnessContrastGamma1Click(); }, true},
+        {"Sharpen", [child] { child->Sharpen2Click(); }, true},
+        {"Detail", [child] { child->Detail1Click(); }, true},
+        {"Smooth", [child] { child->Smooth1Click(); }, true},
+        {"Blur", [child] { child->Blur1Click(); }, true},
+        {"Contour", [child] { child->Contour1Click(); }, true},
+        {"Anti-Alias 2:1", [this, child] { runDeferred(child, &TMDIChild::AntiAlis211Click); }, false},
+        {"Sharpen of the Image menu", [this, child] { runDeferred(child, &TMDIChild::Sharpen1Click); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CursorWatch watch;
+        if (c.dialog) onDialog([](FilterDialog* d) { d->Buttons->button(QDialogButtonBox::Ok)->click(); });
+        c.run();
+        ASSERT_FALSE(watch.shapes.empty());
+        EXPECT_EQ(wait, watch.shapes.back());
+        // Before it: the dialog's previews, without the wait cursor.
+        EXPECT_EQ(c.dialog, watch.shapes.size() > 1);
+        for (size_t i = 0; i + 1 < watch.shapes.size(); ++i) EXPECT_EQ(-1, watch.shapes[i]);
+        EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+    }
+}
+
+}  // namespace
+}  // namespace volmar::viewer::testing

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace volmar::imaging {
 
@@ -19,27 +20,48 @@ int toByte(double v) {
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
 // Applies a colour mapping: to the palette of an 8-bit picture, to every pixel
-// of a 24-bit one.
+// of a 24-bit one, made in one pass from the source's pixels.
 template <typename Map>
 Picture mapColours(const Picture& src, Map map) {
-    Picture out = src;
-    if (out.isEmpty() || !out.valid()) return out;
-    if (out.is8Bit()) {
-        QList<QRgb> table = out.palette();
+    if (src.isEmpty() || !src.valid()) return src;
+    if (src.is8Bit()) {
+        QList<QRgb> table = src.palette();
         for (QRgb& c : table) c = rgbFromColour(map(colourFromRgb(c)));
-        QImage image = out.image();
-        image.setColorTable(table);
+        QImage image = src.image();
+        image.setColorTable(table);  // copies the indices once, for the result
         return Picture::fromImage(image);
     }
+    Picture out = Picture::unfilled(src.width(), src.height());
+    if (!out.valid()) return out;
     for (int y = 0; y < out.height(); ++y) {
+        const QRgb* in = src.row24(y);
         QRgb* row = out.row24(y);
-        for (int x = 0; x < out.width(); ++x) row[x] = rgbFromColour(map(colourFromRgb(row[x])));
+        for (int x = 0; x < out.width(); ++x) row[x] = rgbFromColour(map(colourFromRgb(in[x])));
     }
     return out;
 }
 
 Picture mapChannels(const Picture& src, const Lut& r, const Lut& g, const Lut& b) {
-    return mapColours(src, [&](Colour c) { return makeColour(r[size_t(redOf(c))], g[size_t(greenOf(c))], b[size_t(blueOf(c))]); });
+    if (src.is8Bit() || src.isEmpty() || !src.valid())
+        return mapColours(src, [&](Colour c) { return makeColour(r[size_t(redOf(c))], g[size_t(greenOf(c))], b[size_t(blueOf(c))]); });
+    // Straight on the pixels: red in bits 16..23 of a QRgb.
+    uint32_t red[256], green[256], blue[256];
+    for (size_t v = 0; v < 256; ++v) {
+        red[v] = 0xff000000u | uint32_t(r[v]) << 16;
+        green[v] = uint32_t(g[v]) << 8;
+        blue[v] = b[v];
+    }
+    Picture out = Picture::unfilled(src.width(), src.height());
+    if (!out.valid()) return out;
+    for (int y = 0; y < out.height(); ++y) {
+        const QRgb* in = src.row24(y);
+        QRgb* row = out.row24(y);
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb c = in[x];
+            row[x] = red[(c >> 16) & 255u] | green[(c >> 8) & 255u] | blue[c & 255u];
+        }
+    }
+    return out;
 }
 
 Lut offsetLut(int offset) {
@@ -50,7 +72,10 @@ Lut offsetLut(int offset) {
 
 // Hue helpers on 0..1 channels; hue in degrees 0..360.
 double wrapHue(double h) {
-    h = std::fmod(h, 360.0);
+    // The same as fmod for the hues that occur (one turn either way), which
+    // subtracts a turn exactly there; fmod for the rest.
+    if (h >= 360.0 && h < 720.0) h -= 360.0;
+    else if (!(h > -360.0 && h < 360.0)) h = std::fmod(h, 360.0);
     return h < 0.0 ? h + 360.0 : h;
 }
 
@@ -70,7 +95,8 @@ void rgbToHsv(double r, double g, double b, double& h, double& s, double& v) {
 // Channel from hue sector with chroma c, the second largest x and a base m.
 void fromHue(double h, double c, double m, double& r, double& g, double& b) {
     const double hp = h / 60.0;
-    const double x = c * (1.0 - std::fabs(std::fmod(hp, 2.0) - 1.0));
+    // hp lies in 0..6: taking off the even part is exact, as fmod is.
+    const double x = c * (1.0 - std::fabs(hp - 2.0 * std::floor(hp / 2.0) - 1.0));
     double r1 = 0, g1 = 0, b1 = 0;
     switch (std::min(int(hp), 5)) {
     case 0: r1 = c; g1 = x; break;
@@ -100,11 +126,391 @@ ConvKernel blend(const ConvKernel& a, double wa, const ConvKernel& b, double wb)
     };
     add(a, wa);
     add(b, wb);
+    k.centre = wa * a.centre + wb * b.centre;
+    for (const SeparablePart& part : a.parts) k.parts.push_back({wa * part.scale, part.taps});
+    for (const SeparablePart& part : b.parts) k.parts.push_back({wb * part.scale, part.taps});
     return k;
 }
 
 const ConvKernel kIdentity{};
 constexpr int kMaxKernelRadius = 25;
+
+// ---- Convolution ----------------------------------------------------------------------------------------
+//
+// Rows are unpacked once into planes of one channel each, with the edge
+// pixels repeated beyond both ends, and every loop works on kBlock
+// neighbouring output pixels at a time, four to a vector (SSE2 on x86-64,
+// plain code where there are no vectors). Three ways, the first that fits the
+// kernel:
+// - separable: the kernel's parts as a row pass into a ring of rows and a
+//   column pass over it, in floats (folded: the taps are symmetric);
+// - equal runs (the blur's disc): every kernel row a run of one weight, so
+//   each row adds a difference of two running sums of a source row, in
+//   integers;
+// - whole: every non-zero weight of the kernel over a ring of source rows, in
+//   doubles.
+// The sums go to the picture through floats, rounded and held to 0..255.
+
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+typedef uint32_t U4 __attribute__((vector_size(16)));
+typedef double D4 __attribute__((vector_size(32)));
+
+template <typename V, typename T>
+inline V load(const T* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T, typename V>
+inline void store(T* p, const V& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+constexpr int kLanes = 4;
+constexpr int kBlock = 16;
+
+int wholeBlocks(int width) { return (width + kBlock - 1) / kBlock * kBlock; }
+
+// Four channel values into planes of float, int32_t or double.
+inline void storeChannel(float* p, I4 v) { store(p, __builtin_convertvector(v, F4)); }
+inline void storeChannel(int32_t* p, I4 v) { store(p, v); }
+inline void storeChannel(double* p, I4 v) {
+    const D4 d = __builtin_convertvector(v, D4);
+    std::memcpy(p, &d, sizeof d);
+}
+
+// Unpacks source rows into three planes of `stride` values each: pixel x at
+// pad + x, the edge pixels repeated from pad before the first to the end.
+template <typename T>
+class Unpacker {
+public:
+    Unpacker(const Picture& src, int pad) : rows_(src), width_(src.width()), pad_(pad), stride_(wholeBlocks(width_) + 2 * pad) {}
+    int stride() const { return stride_; }
+    void unpack(int y, T* planes) {
+        const QRgb* row = rows_.row(y);
+        T* r = planes;
+        T* g = planes + stride_;
+        T* b = planes + 2 * stride_;
+        // Four pixels at a time, then the edges and the rest one by one.
+        const int whole = width_ / kLanes * kLanes;
+        for (int x = 0; x < whole; x += kLanes) {
+            const U4 c = load<U4>(row + x);
+            storeChannel(r + pad_ + x, I4((c >> 16) & 255u));
+            storeChannel(g + pad_ + x, I4((c >> 8) & 255u));
+            storeChannel(b + pad_ + x, I4(c & 255u));
+        }
+        for (int i = 0; i < stride_; ++i) {
+            if (i == pad_ && whole > 0) {
+                i += whole - 1;  // done above
+                continue;
+            }
+            const QRgb c = row[std::clamp(i - pad_, 0, width_ - 1)];
+            r[i] = T(qRed(c));
+            g[i] = T(qGreen(c));
+            b[i] = T(qBlue(c));
+        }
+    }
+
+private:
+    RowReader rows_;
+    int width_;
+    int pad_;
+    int stride_;
+};
+
+// Rounds and holds each channel's sums to 0..255 (halves away from zero; NaN
+// gives 0), after 255 - |v| for contours, into a row of `width` pixels.
+void packRow(const float* sums, int stride, int width, bool invertedMagnitude, QRgb* dst) {
+    QRgb block[kLanes];
+    for (int x = 0; x < width; x += kLanes) {
+        U4 channel[3];
+        for (int c = 0; c < 3; ++c) {
+            F4 v = load<F4>(sums + c * stride + x);
+            if (invertedMagnitude) v = 255.0f - (v < 0.0f ? -v : v);
+            v = v > 0.0f ? v : 0.0f;
+            v = v < 255.0f ? v : 255.0f;
+            channel[c] = U4(__builtin_convertvector(v + 0.5f, I4));
+        }
+        const U4 pixels = 0xff000000u | channel[0] << 16 | channel[1] << 8 | channel[2];
+        if (x + kLanes <= width) {
+            store(dst + x, pixels);
+        } else {
+            store(block, pixels);
+            std::copy_n(block, width - x, dst + x);
+        }
+    }
+}
+
+// A separable part as applied: symmetric taps from the centre out.
+struct Pass {
+    float scale = 0;
+    int radius = 0;
+    std::vector<float> taps;
+};
+
+// The kernel's parts, where they give its weights (to 1e-12 of a weight).
+bool separablePasses(const ConvKernel& k, std::vector<Pass>& passes) {
+    const int r = k.side / 2;
+    if (!std::isfinite(k.centre) || std::fabs(k.centre) > 1e6) return false;
+    for (const SeparablePart& part : k.parts) {
+        const int n = int(part.taps.size());
+        if (n % 2 == 0 || n > k.side || !std::isfinite(part.scale) || std::fabs(part.scale) > 1e6) return false;
+        for (int i = 0; i < n; ++i)
+            if (!std::isfinite(part.taps[size_t(i)]) || part.taps[size_t(i)] != part.taps[size_t(n - 1 - i)]) return false;
+    }
+    for (int y = 0; y < k.side; ++y)
+        for (int x = 0; x < k.side; ++x) {
+            double v = x == r && y == r ? k.centre : 0.0;
+            for (const SeparablePart& part : k.parts) {
+                const int pr = int(part.taps.size()) / 2, i = x - r + pr, j = y - r + pr;
+                if (i >= 0 && j >= 0 && i <= 2 * pr && j <= 2 * pr)
+                    v += part.scale * part.taps[size_t(i)] * part.taps[size_t(j)];
+            }
+            const double w = k.weights[size_t(y) * size_t(k.side) + size_t(x)];
+            if (!(std::fabs(v - w) <= 1e-12 * std::max(1.0, std::fabs(w)))) return false;
+        }
+    for (const SeparablePart& part : k.parts) {
+        if (part.scale == 0.0) continue;
+        Pass pass;
+        pass.scale = float(part.scale);
+        pass.radius = int(part.taps.size()) / 2;
+        for (int i = 0; i <= pass.radius; ++i) pass.taps.push_back(float(part.taps[size_t(pass.radius + i)]));
+        passes.push_back(std::move(pass));
+    }
+    return true;
+}
+
+// Row pass: out[x] = taps[0] * in[x] + the sum of taps[i] * (in[x - i] +
+// in[x + i]), for x below `width` (whole blocks); in reaches the pass's
+// radius beyond both ends. Four vectors of sums stay in registers.
+void rowPass(const float* in, const Pass& pass, int width, float* out) {
+    static_assert(kBlock == 4 * kLanes);
+    const float* t = pass.taps.data();
+    for (int x = 0; x < width; x += kBlock) {
+        const float* p = in + x;
+        F4 a0 = t[0] * load<F4>(p), a1 = t[0] * load<F4>(p + 4), a2 = t[0] * load<F4>(p + 8),
+           a3 = t[0] * load<F4>(p + 12);
+        for (int k = 1; k <= pass.radius; ++k) {
+            const float* l = p - k;
+            const float* r = p + k;
+            const float tk = t[k];
+            a0 += tk * (load<F4>(l) + load<F4>(r));
+            a1 += tk * (load<F4>(l + 4) + load<F4>(r + 4));
+            a2 += tk * (load<F4>(l + 8) + load<F4>(r + 8));
+            a3 += tk * (load<F4>(l + 12) + load<F4>(r + 12));
+        }
+        store(out + x, a0);
+        store(out + x + 4, a1);
+        store(out + x + 8, a2);
+        store(out + x + 12, a3);
+    }
+}
+
+// Column pass added to sum: scale times the same over the rows rows[-radius]
+// .. rows[radius].
+void columnPass(const float* const* rows, const Pass& pass, int width, float* sum) {
+    const float* t = pass.taps.data();
+    for (int x = 0; x < width; x += kBlock) {
+        const float* p = rows[0] + x;
+        F4 a0 = t[0] * load<F4>(p), a1 = t[0] * load<F4>(p + 4), a2 = t[0] * load<F4>(p + 8),
+           a3 = t[0] * load<F4>(p + 12);
+        for (int k = 1; k <= pass.radius; ++k) {
+            const float* u = rows[-k] + x;
+            const float* d = rows[k] + x;
+            const float tk = t[k];
+            a0 += tk * (load<F4>(u) + load<F4>(d));
+            a1 += tk * (load<F4>(u + 4) + load<F4>(d + 4));
+            a2 += tk * (load<F4>(u + 8) + load<F4>(d + 8));
+            a3 += tk * (load<F4>(u + 12) + load<F4>(d + 12));
+        }
+        float* o = sum + x;
+        store(o, load<F4>(o) + pass.scale * a0);
+        store(o + 4, load<F4>(o + 4) + pass.scale * a1);
+        store(o + 8, load<F4>(o + 8) + pass.scale * a2);
+        store(o + 12, load<F4>(o + 12) + pass.scale * a3);
+    }
+}
+
+void convolveSeparable(const Picture& src, Picture& out, float centre, const std::vector<Pass>& passes, float bias,
+                       bool invertedMagnitude, const Progress& progress) {
+    const int w = src.width(), h = src.height(), width = wholeBlocks(w);
+    int reach = 0;
+    for (const Pass& p : passes) reach = std::max(reach, p.radius);
+    const int ring = 2 * reach + 1;
+    Unpacker<float> unpacker(src, reach);
+    const int stride = unpacker.stride();
+    std::vector<float> line(size_t(stride) * 3);
+    // The row passes of the last `ring` source rows: [pass][row % ring][channel][x].
+    std::vector<float> rowed(passes.size() * size_t(ring) * 3 * size_t(width));
+    auto rowedAt = [&](size_t pass, int y, int channel) {
+        return rowed.data() + ((pass * size_t(ring) + size_t(y % ring)) * 3 + size_t(channel)) * size_t(width);
+    };
+    std::vector<float> sums(size_t(width) * 3);
+    std::vector<const float*> column(static_cast<size_t>(ring));
+    int next = 0;  // the next source row to take
+    for (int y = 0; y < h; ++y) {
+        for (; next <= std::min(h - 1, y + reach); ++next) {
+            unpacker.unpack(next, line.data());
+            for (size_t m = 0; m < passes.size(); ++m)
+                for (int c = 0; c < 3; ++c)
+                    rowPass(line.data() + size_t(c) * size_t(stride) + size_t(reach), passes[m], width, rowedAt(m, next, c));
+        }
+        if (centre != 0.0f) {
+            // The centre row again (it was unpacked `reach` rows ago).
+            unpacker.unpack(y, line.data());
+            for (int c = 0; c < 3; ++c) {
+                const float* in = line.data() + size_t(c) * size_t(stride) + size_t(reach);
+                float* sum = sums.data() + size_t(c) * size_t(width);
+                for (int x = 0; x < width; x += kLanes) store(sum + x, bias + centre * load<F4>(in + x));
+            }
+        } else {
+            std::fill(sums.begin(), sums.end(), bias);
+        }
+        for (size_t m = 0; m < passes.size(); ++m) {
+            const int r = passes[m].radius;
+            for (int c = 0; c < 3; ++c) {
+                for (int j = -r; j <= r; ++j) column[size_t(r + j)] = rowedAt(m, std::clamp(y + j, 0, h - 1), c);
+                columnPass(column.data() + r, passes[m], width, sums.data() + size_t(c) * size_t(width));
+            }
+        }
+        packRow(sums.data(), width, w, invertedMagnitude, out.row24(y));
+        if (progress) progress(y + 1, h);
+    }
+}
+
+// A kernel row's run of equal weights: columns from..to (offsets from the
+// centre) of the row `row` away from the centre row.
+struct Run {
+    int row;
+    int from;
+    int to;
+};
+
+// Every non-zero weight the same and each kernel row's non-zero weights one
+// run without gaps (rows without any are left out).
+bool equalRuns(const ConvKernel& k, std::vector<Run>& runs, double& weight) {
+    const int r = k.side / 2;
+    weight = 0.0;
+    for (int y = 0; y < k.side; ++y) {
+        const double* row = &k.weights[size_t(y) * size_t(k.side)];
+        int first = -1, last = -1;
+        for (int x = 0; x < k.side; ++x) {
+            if (row[x] == 0.0) continue;
+            if (!std::isfinite(row[x]) || (weight != 0.0 && row[x] != weight)) return false;
+            weight = row[x];
+            if (first < 0) first = x;
+            else if (last != x - 1) return false;
+            last = x;
+        }
+        if (first >= 0) runs.push_back({y - r, first - r, last - r});
+    }
+    return !runs.empty();
+}
+
+void convolveRuns(const Picture& src, Picture& out, const std::vector<Run>& runs, double weight, double bias,
+                  bool invertedMagnitude, const Progress& progress) {
+    const int w = src.width(), h = src.height(), width = wholeBlocks(w);
+    int reach = 0;
+    for (const Run& run : runs) reach = std::max({reach, std::abs(run.row), std::abs(run.from), std::abs(run.to)});
+    const int ring = 2 * reach + 1;
+    Unpacker<int32_t> unpacker(src, reach);
+    const int stride = unpacker.stride();
+    std::vector<int32_t> line(size_t(stride) * 3);
+    // Running sums of the last `ring` source rows: [row % ring][channel][i], the
+    // sum of the unpacked values before i.
+    const size_t sumStride = size_t(stride) + 1;
+    std::vector<int32_t> running(size_t(ring) * 3 * sumStride);
+    auto runningAt = [&](int y, int channel) {
+        return running.data() + (size_t(y % ring) * 3 + size_t(channel)) * sumStride;
+    };
+    std::vector<float> sums(size_t(width) * 3);
+    std::vector<const int32_t*> ends(runs.size()), starts(runs.size());
+    int next = 0;
+    for (int y = 0; y < h; ++y) {
+        for (; next <= std::min(h - 1, y + reach); ++next) {
+            unpacker.unpack(next, line.data());
+            for (int c = 0; c < 3; ++c) {
+                const int32_t* in = line.data() + size_t(c) * size_t(stride);
+                int32_t* s = runningAt(next, c);
+                s[0] = 0;
+                for (int i = 0; i < stride; ++i) s[i + 1] = s[i] + in[i];
+            }
+        }
+        for (int c = 0; c < 3; ++c) {
+            for (size_t n = 0; n < runs.size(); ++n) {
+                const int32_t* s = runningAt(std::clamp(y + runs[n].row, 0, h - 1), c) + reach;
+                ends[n] = s + runs[n].to + 1;
+                starts[n] = s + runs[n].from;
+            }
+            float* sum = sums.data() + size_t(c) * size_t(width);
+            for (int x = 0; x < width; x += kBlock) {
+                I4 a0{}, a1{}, a2{}, a3{};
+                for (size_t n = 0; n < runs.size(); ++n) {
+                    const int32_t* e = ends[n] + x;
+                    const int32_t* b = starts[n] + x;
+                    a0 += load<I4>(e) - load<I4>(b);
+                    a1 += load<I4>(e + 4) - load<I4>(b + 4);
+                    a2 += load<I4>(e + 8) - load<I4>(b + 8);
+                    a3 += load<I4>(e + 12) - load<I4>(b + 12);
+                }
+                const I4 acc[4] = {a0, a1, a2, a3};
+                for (int q = 0; q < 4; ++q) {
+                    const D4 v = bias + weight * __builtin_convertvector(acc[q], D4);
+                    store(sum + x + q * kLanes, __builtin_convertvector(v, F4));
+                }
+            }
+        }
+        packRow(sums.data(), width, w, invertedMagnitude, out.row24(y));
+        if (progress) progress(y + 1, h);
+    }
+}
+
+// Any other kernel, whole: its non-zero weights row by row, in doubles.
+void convolveWhole(const Picture& src, Picture& out, const ConvKernel& k, double bias, const Progress& progress) {
+    const int w = src.width(), h = src.height(), width = wholeBlocks(w), r = k.side / 2, ring = k.side;
+    struct Tap {
+        int offset;
+        double weight;
+    };
+    std::vector<std::vector<Tap>> taps(size_t(k.side));
+    for (int y = 0; y < k.side; ++y)
+        for (int x = 0; x < k.side; ++x) {
+            const double wt = k.weights[size_t(y) * size_t(k.side) + size_t(x)];
+            if (wt != 0.0) taps[size_t(y)].push_back({x - r, wt});
+        }
+    Unpacker<double> unpacker(src, r);
+    const int stride = unpacker.stride();
+    std::vector<double> rows(size_t(ring) * 3 * size_t(stride));
+    auto rowAt = [&](int y, int channel) {
+        return rows.data() + (size_t(y % ring) * 3 + size_t(channel)) * size_t(stride) + size_t(r);
+    };
+    std::vector<float> sums(size_t(width) * 3);
+    int next = 0;
+    for (int y = 0; y < h; ++y) {
+        for (; next <= std::min(h - 1, y + r); ++next) unpacker.unpack(next, rowAt(next, 0) - r);
+        for (int c = 0; c < 3; ++c) {
+            float* sum = sums.data() + size_t(c) * size_t(width);
+            for (int x = 0; x < width; x += kBlock) {
+                D4 acc[kBlock / kLanes];
+                for (D4& a : acc) a = D4{} + bias;
+                for (int j = 0; j < k.side; ++j) {
+                    const double* in = rowAt(std::clamp(y + j - r, 0, h - 1), c) + x;
+                    for (const Tap& t : taps[size_t(j)])
+                        for (int q = 0; q < kBlock / kLanes; ++q) {
+                            D4 v;
+                            std::memcpy(&v, in + t.offset + q * kLanes, sizeof v);
+                            acc[q] += t.weight * v;
+                        }
+                }
+                for (int q = 0; q < kBlock / kLanes; ++q) store(sum + x + q * kLanes, __builtin_convertvector(acc[q], F4));
+            }
+        }
+        packRow(sums.data(), width, w, k.invertedMagnitude, out.row24(y));
+        if (progress) progress(y + 1, h);
+    }
+}
 
 }  // namespace
 
@@ -190,14 +596,23 @@ Picture grayscaleFilter(const Picture& src, double wr, double wg, double wb) {
     wr /= sum;
     wg /= sum;
     wb /= sum;
-    return mapColours(src, [=](Colour c) {
-        const int grey = toByte(wr * redOf(c) + wg * greenOf(c) + wb * blueOf(c));
+    // The weighted channels from tables: the same products, added in the same order.
+    std::array<double, 256> r{}, g{}, b{};
+    for (int v = 0; v < 256; ++v) {
+        r[size_t(v)] = wr * v;
+        g[size_t(v)] = wg * v;
+        b[size_t(v)] = wb * v;
+    }
+    return mapColours(src, [&](Colour c) {
+        const int grey = toByte(r[size_t(redOf(c))] + g[size_t(greenOf(c))] + b[size_t(blueOf(c))]);
         return makeColour(grey, grey, grey);
     });
 }
 
 Picture negativeFilter(const Picture& src) {
-    return mapColours(src, [](Colour c) { return makeColour(255 - redOf(c), 255 - greenOf(c), 255 - blueOf(c)); });
+    Lut lut{};
+    for (int v = 0; v < 256; ++v) lut[size_t(v)] = uint8_t(255 - v);
+    return mapChannels(src, lut, lut, lut);
 }
 
 ConvKernel gaussianKernel(double sd) {
@@ -214,6 +629,13 @@ ConvKernel gaussianKernel(double sd) {
             sum += w;
         }
     for (double& w : k.weights) w /= sum;
+    // The same as the outer product of one normalised row with itself.
+    std::vector<double> taps(size_t(k.side));
+    double tapSum = 0.0;
+    for (int x = -radius; x <= radius; ++x) tapSum += taps[size_t(x + radius)] = std::exp(-double(x * x) / (2.0 * sd * sd));
+    for (double& t : taps) t /= tapSum;
+    k.centre = 0.0;
+    k.parts = {{1.0, std::move(taps)}};
     return k;
 }
 
@@ -254,9 +676,8 @@ ConvKernel contourKernel(double sd) {
     return k;
 }
 
-Picture convolve(const Picture& input, const ConvKernel& kernel, const Progress& progress) {
-    const Picture src = input.toDepth24();
-    Picture out(src.width(), src.height(), PictureDepth::Bits24);
+Picture convolve(const Picture& src, const ConvKernel& kernel, const Progress& progress) {
+    Picture out = src.valid() ? Picture::unfilled(src.width(), src.height()) : Picture(src.width(), src.height());
     if (!src.valid() || !out.valid() || out.isEmpty()) {
         if (progress) progress(out.height(), out.height());
         return out;
@@ -264,36 +685,16 @@ Picture convolve(const Picture& input, const ConvKernel& kernel, const Progress&
     const bool usable = kernel.side >= 1 && kernel.side % 2 == 1 &&
                         kernel.weights.size() == size_t(kernel.side) * size_t(kernel.side);
     const ConvKernel& k = usable ? kernel : kIdentity;
-    const int r = k.side / 2;
-    const int w = src.width(), h = src.height();
-    std::vector<int> column(size_t(w + 2 * r));
-    for (int i = 0; i < w + 2 * r; ++i) column[size_t(i)] = std::clamp(i - r, 0, w - 1);
-    std::vector<const QRgb*> rows(size_t(k.side));
     const double bias = finiteOr(k.bias, 0.0);
-
-    for (int y = 0; y < h; ++y) {
-        for (int j = 0; j < k.side; ++j) rows[size_t(j)] = src.row24(std::clamp(y + j - r, 0, h - 1));
-        QRgb* dst = out.row24(y);
-        for (int x = 0; x < w; ++x) {
-            double sr = bias, sg = bias, sb = bias;
-            for (int j = 0; j < k.side; ++j) {
-                const QRgb* row = rows[size_t(j)];
-                const double* wt = &k.weights[size_t(j) * size_t(k.side)];
-                for (int i = 0; i < k.side; ++i) {
-                    const QRgb c = row[column[size_t(x + i)]];
-                    sr += wt[i] * qRed(c);
-                    sg += wt[i] * qGreen(c);
-                    sb += wt[i] * qBlue(c);
-                }
-            }
-            if (k.invertedMagnitude) {
-                sr = 255.0 - std::fabs(sr);
-                sg = 255.0 - std::fabs(sg);
-                sb = 255.0 - std::fabs(sb);
-            }
-            dst[x] = qRgb(toByte(sr), toByte(sg), toByte(sb));
-        }
-        if (progress) progress(y + 1, h);
+    std::vector<Pass> passes;
+    std::vector<Run> runs;
+    double runWeight = 0.0;
+    if (separablePasses(k, passes)) {
+        convolveSeparable(src, out, float(k.centre), passes, float(bias), k.invertedMagnitude, progress);
+    } else if (equalRuns(k, runs, runWeight)) {
+        convolveRuns(src, out, runs, runWeight, bias, k.invertedMagnitude, progress);
+    } else {
+        convolveWhole(src, out, k, bias, progress);
     }
     return out;
 }

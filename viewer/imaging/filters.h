@@ -46,13 +46,27 @@ Picture grayscaleFilter(const Picture& src, double redWeight = 0.299, double gre
 // 255 - channel.
 Picture negativeFilter(const Picture& src);
 
+// One separable part of a kernel: `scale` times the outer product of the
+// symmetric 1-D `taps` (odd in number, centre in the middle) with themselves.
+struct SeparablePart {
+    double scale = 1.0;
+    std::vector<double> taps;
+};
+
 // A square kernel of odd side. Each channel becomes sum(weight * channel) +
 // bias; with `invertedMagnitude` it becomes 255 - |sum + bias| (contours).
+//
+// The kernel set-ups also give the same kernel as `centre` times the identity
+// plus the sum of its `parts`, which convolve() applies as a row pass and a
+// column pass each. It uses them only where they give the weights; any other
+// kernel is applied whole.
 struct ConvKernel {
     int side = 1;
     std::vector<double> weights{1.0};
     double bias = 0.0;
     bool invertedMagnitude = false;
+    double centre = 1.0;
+    std::vector<SeparablePart> parts;
 };
 
 // Kernel set-ups of the convolution filters. A standard deviation or radius
@@ -73,6 +87,9 @@ ConvKernel contourKernel(double standardDeviation);
 // and once at the end.
 using Progress = std::function<void(int position, int count)>;
 
+// The kernel applied to every pixel; an 8-bit picture is read through its
+// palette. Besides the result it takes buffers of a few rows: as many as the
+// kernel is high.
 Picture convolve(const Picture& src, const ConvKernel& kernel, const Progress& progress = {});
 
 // The deferred "Sharpen" of the Image menu: strength 70, standard deviation 0.75.

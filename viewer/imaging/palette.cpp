@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -110,35 +111,92 @@ std::vector<QRgb> medianCut(const Histogram& h, int wanted) {
     return colours;
 }
 
-// Nearest palette entry with a small direct-mapped cache of recent colours.
-class NearestMap {
-public:
-    explicit NearestMap(const QList<QRgb>& palette) : palette_(palette) { keys_.fill(0xffffffffu); }
-    int operator()(QRgb c) {
-        c &= 0xffffffu;
-        const size_t slot = (c * 2654435761u) >> 20;  // 12 bits
-        if (keys_[slot] == c) return values_[slot];
-        const int best = nearestPaletteEntry(palette_, qRed(c), qGreen(c), qBlue(c));
-        keys_[slot] = c;
-        values_[slot] = uint8_t(best);
-        return best;
-    }
+}  // namespace
 
-private:
-    const QList<QRgb>& palette_;
-    std::array<uint32_t, 4096> keys_{};
-    std::array<uint8_t, 4096> values_{};
-};
+namespace {
+
+constexpr int kCellBits = 4;  // a cell is 16 values of each channel
+constexpr int kCellSide = 1 << kCellBits;
+constexpr int kCellsPerAxis = 256 / kCellSide;
+
+// Squared distances from v to the nearest and the farthest value of lo..hi.
+int nearestSquare(int v, int lo, int hi) {
+    const int d = v < lo ? lo - v : v > hi ? v - hi : 0;
+    return d * d;
+}
+int farthestSquare(int v, int lo, int hi) {
+    const int d = std::max(std::abs(v - lo), std::abs(v - hi));
+    return d * d;
+}
 
 }  // namespace
+
+PaletteSearch::PaletteSearch(const QList<QRgb>& palette)
+    : cellStart_(size_t(kCellsPerAxis * kCellsPerAxis * kCellsPerAxis), -1),
+      cellCount_(size_t(kCellsPerAxis * kCellsPerAxis * kCellsPerAxis), 0) {
+    for (int i = 0; i < palette.size() && i < 256; ++i) {
+        red_.push_back(qRed(palette[i]));
+        green_.push_back(qGreen(palette[i]));
+        blue_.push_back(qBlue(palette[i]));
+    }
+}
+
+// The candidates of a cell: every entry whose nearest point of the cell is no
+// farther than the least, over all entries, of the distance to their
+// farthest point. An entry left out is farther from every colour of the cell
+// than that entry is, so it is never nearest nor equal to the nearest; the
+// candidates keep the palette's order, so the first of equals stays first.
+void PaletteSearch::makeCell(int cell) {
+    const int lo[3] = {(cell >> (2 * kCellBits)) * kCellSide, ((cell >> kCellBits) & (kCellsPerAxis - 1)) * kCellSide,
+                       (cell & (kCellsPerAxis - 1)) * kCellSide};
+    const int hi[3] = {lo[0] + kCellSide - 1, lo[1] + kCellSide - 1, lo[2] + kCellSide - 1};
+    const size_t n = red_.size();
+    int bound = -1;
+    for (size_t i = 0; i < n; ++i) {
+        const int far = farthestSquare(red_[i], lo[0], hi[0]) + farthestSquare(green_[i], lo[1], hi[1]) +
+                        farthestSquare(blue_[i], lo[2], hi[2]);
+        if (bound < 0 || far < bound) bound = far;
+    }
+    cellStart_[size_t(cell)] = int32_t(candidates_.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int near = nearestSquare(red_[i], lo[0], hi[0]) + nearestSquare(green_[i], lo[1], hi[1]) +
+                         nearestSquare(blue_[i], lo[2], hi[2]);
+        if (near <= bound) candidates_.push_back(uint8_t(i));
+    }
+    cellCount_[size_t(cell)] = uint16_t(candidates_.size() - size_t(cellStart_[size_t(cell)]));
+}
+
+int PaletteSearch::nearest(QRgb colour) {
+    colour &= 0xffffffu;
+    if (colour == lastColour_ && lastEntry_ >= 0) return lastEntry_;
+    if (red_.empty()) return 0;
+    const int r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
+    const int cell = ((r >> kCellBits) << (2 * kCellBits)) | ((g >> kCellBits) << kCellBits) | (b >> kCellBits);
+    if (cellStart_[size_t(cell)] < 0) makeCell(cell);
+    const uint8_t* c = candidates_.data() + cellStart_[size_t(cell)];
+    const int count = cellCount_[size_t(cell)];
+    int best = c[0], bestDistance = -1;
+    for (int k = 0; k < count; ++k) {
+        const int i = c[k];
+        const int dr = red_[size_t(i)] - r, dg = green_[size_t(i)] - g, db = blue_[size_t(i)] - b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    lastColour_ = colour;
+    lastEntry_ = best;
+    return best;
+}
 
 Picture reduceToPalette(const Picture& input, int entries) {
     entries = std::clamp(entries, int(standardColours().size()), 256);
     const int free = entries - int(standardColours().size());
     QList<QRgb> palette = standardColours();
     if (input.isEmpty() || !input.valid()) return Picture(input.width(), input.height(), palette);
-    const Picture src = input.toDepth24();
-    if (!src.valid()) return Picture(0, 0, PictureDepth::Bits8);
+    const Picture& src = input;
+    RowReader rows(src);
 
     // The picture's own colours, while they fit.
     std::unordered_set<QRgb> standard;
@@ -146,7 +204,7 @@ Picture reduceToPalette(const Picture& input, int entries) {
     std::unordered_set<QRgb> own;
     bool fits = true;
     for (int y = 0; y < src.height() && fits; ++y) {
-        const QRgb* row = src.row24(y);
+        const QRgb* row = rows.row(y);
         for (int x = 0; x < src.width(); ++x) {
             const QRgb c = row[x] & 0xffffffu;
             if (standard.count(c) || own.count(c)) continue;
@@ -164,7 +222,7 @@ Picture reduceToPalette(const Picture& input, int entries) {
     } else {
         Histogram h;
         for (int y = 0; y < src.height(); ++y) {
-            const QRgb* row = src.row24(y);
+            const QRgb* row = rows.row(y);
             for (int x = 0; x < src.width(); ++x) {
                 const int r = qRed(row[x]), g = qGreen(row[x]), b = qBlue(row[x]);
                 const size_t bin = size_t(binOf(r, g, b));
@@ -179,11 +237,11 @@ Picture reduceToPalette(const Picture& input, int entries) {
 
     Picture out(src.width(), src.height(), palette);
     if (!out.valid()) return out;
-    NearestMap nearest(palette);
+    PaletteSearch search(out.palette());
     for (int y = 0; y < src.height(); ++y) {
-        const QRgb* row = src.row24(y);
+        const QRgb* row = rows.row(y);
         uchar* dst = out.row8(y);
-        for (int x = 0; x < src.width(); ++x) dst[x] = uchar(nearest(row[x]));
+        for (int x = 0; x < src.width(); ++x) dst[x] = uchar(search.nearest(row[x]));
     }
     return out;
 }

@@ -50,6 +50,14 @@ Picture::Picture(int width, int height, const QList<QRgb>& palette)
     image_.fill(0);
 }
 
+Picture Picture::unfilled(int width, int height) {
+    Picture p;
+    p.width_ = clampSize(width);
+    p.height_ = clampSize(height);
+    if (!p.isEmpty()) p.image_ = QImage(p.width_, p.height_, QImage::Format_RGB32);
+    return p;
+}
+
 Picture Picture::fromImage(const QImage& image) {
     Picture p;
     if (image.isNull()) return p;
@@ -153,15 +161,23 @@ Picture Picture::toDepth24() const {
     if (!is8Bit()) return *this;
     Picture out(width_, height_, PictureDepth::Bits24);
     if (!out.valid() || isEmpty()) return out;
-    QRgb lut[256];
-    const QList<QRgb> table = image_.colorTable();
-    for (int i = 0; i < 256; ++i) lut[i] = i < table.size() ? (table[i] | 0xff000000u) : qRgb(0, 0, 0);
-    for (int y = 0; y < height_; ++y) {
-        const uchar* src = row8(y);
-        QRgb* dst = out.row24(y);
-        for (int x = 0; x < width_; ++x) dst[x] = lut[src[x]];
-    }
+    RowReader rows(*this);
+    for (int y = 0; y < height_; ++y) std::copy_n(rows.row(y), width_, out.row24(y));
     return out;
+}
+
+RowReader::RowReader(const Picture& picture) : picture_(picture) {
+    if (!picture.is8Bit()) return;
+    const QList<QRgb> table = picture.palette();
+    for (int i = 0; i < 256; ++i) lut_[i] = i < table.size() ? (table[i] | 0xff000000u) : qRgb(0, 0, 0);
+    buffer_.resize(size_t(picture.width()));
+}
+
+const QRgb* RowReader::row(int y) {
+    if (!picture_.is8Bit()) return picture_.row24(y);
+    const uchar* src = picture_.row8(y);
+    for (size_t x = 0; x < buffer_.size(); ++x) buffer_[x] = lut_[src[x]];
+    return buffer_.data();
 }
 
 bool Picture::samePixels(const Picture& other) const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QImage>
 #include <QList>
@@ -47,6 +48,9 @@ public:
     // with black so that every index has a colour), everything else becomes
     // 24-bit. The pixels are shared until one side writes.
     static Picture fromImage(const QImage& image);
+    // A 24-bit picture whose pixels are not set yet, for an operation that
+    // writes every one of them (check valid()).
+    static Picture unfilled(int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -94,6 +98,21 @@ private:
     int height_ = 0;
     PictureDepth depth_ = PictureDepth::Bits24;
     QImage image_;
+};
+
+// Reads a picture row by row as 24-bit pixels: a 24-bit picture's own rows,
+// an 8-bit picture's through its palette into one row buffer, which the next
+// row read overwrites. The picture must outlive the reader.
+class RowReader {
+public:
+    explicit RowReader(const Picture& picture);
+    // Row y (inside the picture) of width() pixels.
+    const QRgb* row(int y);
+
+private:
+    const Picture& picture_;
+    QRgb lut_[256];
+    std::vector<QRgb> buffer_;
 };
 
 // The sixteen standard colours that every reduced palette starts with.

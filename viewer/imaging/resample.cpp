@@ -43,12 +43,11 @@ Axis coverage(int offset, int S, int D) {
 }  // namespace
 
 Picture stretch(const Picture& src, const QRect& from, int width, int height) {
-    Picture out(width, height, PictureDepth::Bits24);
-    if (!out.valid() || out.isEmpty()) return out;
     const QRect part = from.intersected(QRect(0, 0, src.width(), src.height()));
-    if (part.isEmpty() || !src.valid()) return out;
-    const Picture source = src.toDepth24();
-    if (!source.valid()) return Picture(0, 0);
+    if (part.isEmpty() || !src.valid()) return Picture(width, height, PictureDepth::Bits24);
+    Picture out = Picture::unfilled(width, height);
+    if (!out.valid() || out.isEmpty()) return out;
+    RowReader rows(src);  // an 8-bit picture through its palette, a row at a time
 
     const Axis ax = coverage(part.left(), part.width(), out.width());
     const Axis ay = coverage(part.top(), part.height(), out.height());
@@ -61,7 +60,7 @@ Picture stretch(const Picture& src, const QRect& from, int width, int height) {
         const AxisSpan& vs = ay.spans[size_t(dy)];
         for (int k = 0; k < vs.count; ++k) {
             const uint64_t wy = ay.weights[vs.weightAt + size_t(k)];
-            const QRgb* row = source.row24(vs.first + k);
+            const QRgb* row = rows.row(vs.first + k);
             for (int dx = 0; dx < out.width(); ++dx) {
                 const AxisSpan& hs = ax.spans[size_t(dx)];
                 uint64_t r = 0, g = 0, b = 0;

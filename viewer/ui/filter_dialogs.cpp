@@ -171,6 +171,11 @@ int FilterDialog::exec() {
 }
 
 PictureResult FilterDialog::apply(const QImage& picture, const std::function<void(int, int)>& progress) const {
+    return filtered(picture, progress, true);
+}
+
+PictureResult FilterDialog::filtered(const QImage& picture, const std::function<void(int, int)>& progress,
+                                     bool waitCursor) const {
     using imaging::Picture;
     const FilterKind kind = kind_;
     const double a = value(0), b = value(1), c = value(2);
@@ -193,12 +198,12 @@ PictureResult FilterDialog::apply(const QImage& picture, const std::function<voi
             case FilterKind::Contour: return imaging::convolve(p, imaging::contourKernel(a), progress);
         }
         return p;
-    });
+    }, waitCursor);
 }
 
 void FilterDialog::updatePreview() {
     previewTimer_.stop();
-    preview_ = sample_.isNull() ? QImage() : apply(sample_).picture;
+    preview_ = sample_.isNull() ? QImage() : filtered(sample_, {}, false).picture;
     Preview->setPixmap(preview_.isNull() ? QPixmap() : QPixmap::fromImage(preview_));
     emit previewUpdated();
 }

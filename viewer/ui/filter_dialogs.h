@@ -69,6 +69,8 @@ signals:
     void previewUpdated();
 
 private:
+    PictureResult filtered(const QImage& picture, const std::function<void(int, int)>& progress, bool waitCursor) const;
+
     FilterKind kind_;
     QList<QDoubleSpinBox*> edits_;
     QImage sample_;

@@ -1,6 +1,9 @@
 #include "picture_operations.h"
 
+#include <algorithm>
 #include <new>
+
+#include <QGuiApplication>
 
 #include "filters.h"
 #include "image_io.h"
@@ -19,8 +22,32 @@ const QString kOpenImageFilter = QStringLiteral(
     "Bitmap|*.rle|TGA - Truevision Targa|*.tga|TIF - Tagged Image File Format|*.tif|TIFF - Tagged Image File "
     "Format|*.tiff|All files|*.*");
 
-PictureResult runPictureOperation(const QImage& picture, const PictureOperation& operation) {
+std::function<void()> pictureOperationWatch;
+
+namespace {
+
+// The wait cursor over the whole program while an operation runs.
+class WaitCursor {
+public:
+    explicit WaitCursor(bool show) : shown_(show) {
+        if (shown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() {
+        if (shown_) QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool shown_;
+};
+
+}  // namespace
+
+PictureResult runPictureOperation(const QImage& picture, const PictureOperation& operation, bool waitCursor) {
     PictureResult result;
+    const WaitCursor wait(waitCursor);
+    if (pictureOperationWatch) pictureOperationWatch();
     try {
         const Picture made = operation(Picture::fromImage(picture));
         if (made.valid()) {
@@ -60,8 +87,22 @@ PictureResult paletteReducedPicture(const QImage& picture) {
 }
 
 PictureResult bcgFilteredPicture(const QImage& picture, int brightness, double contrast, double gamma) {
+    const imaging::BcgValues values{brightness, contrast, gamma};
     return runPictureOperation(picture, [&](const Picture& p) {
-        return imaging::bcgFilter(p, imaging::BcgValues{brightness, contrast, gamma}).toDepth24();
+        if (!p.is8Bit() || p.isEmpty()) return imaging::bcgFilter(p, values).toDepth24();
+        // Only the palette filtered; the picture read through it into the result.
+        const QList<QRgb> palette = imaging::bcgFilter(Picture(1, 1, p.palette()), values).palette();
+        QRgb colour[256];
+        std::fill_n(colour, 256, qRgb(0, 0, 0));
+        for (int i = 0; i < palette.size(); ++i) colour[i] = palette[i] | 0xff000000u;
+        Picture out = Picture::unfilled(p.width(), p.height());
+        if (!out.valid()) return out;
+        for (int y = 0; y < p.height(); ++y) {
+            const uchar* in = p.row8(y);
+            QRgb* row = out.row24(y);
+            for (int x = 0; x < p.width(); ++x) row[x] = colour[in[x]];
+        }
+        return out;
     });
 }
 

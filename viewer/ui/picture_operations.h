@@ -25,8 +25,13 @@ struct PictureResult {
 
 // Runs an operation of the imaging layer on a picture; a result without
 // storage for its pixels, or memory running out on the way, gives an error.
+// The wait cursor shows while it runs, unless waitCursor is false (a
+// dialog's preview).
 using PictureOperation = std::function<imaging::Picture(const imaging::Picture&)>;
-PictureResult runPictureOperation(const QImage& picture, const PictureOperation& operation);
+PictureResult runPictureOperation(const QImage& picture, const PictureOperation& operation, bool waitCursor = true);
+// Called as each operation starts, with the wait cursor up (for tests; empty
+// otherwise).
+extern std::function<void()> pictureOperationWatch;
 
 // Reads an image file: 8-bit files give an indexed picture, all others a
 // 24-bit one. The error names the file and what is wrong with it.

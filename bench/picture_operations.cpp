@@ -1,0 +1,377 @@
+// The picture operations of a fractal window on one thread, beside ImageMagick
+// doing the same work on one thread: for each size, each operation's median
+// time and the growth of peak memory it takes (besides the picture it starts
+// from), ImageMagick's time for the same work (its run with the operation less
+// its run without, both reading the same PPM file and writing nothing), and
+// the ratio of the two, run by run. Last, the time a filter dialog takes to
+// filter its 240 by 240 preview at the largest settings.
+//
+//   picture_operations [--reps N] [--sizes 640x480,1600x1200,8000x6000]
+//                      [--only NAME] [--no-peer] [--convert PROGRAM]
+//
+// The pictures are fractal-like: escape-count bands with sharp edges and flat
+// insides, gradients and grain. Each run of ours is a process forked from the
+// one holding the picture, so that its peak memory counts only what the
+// operation takes; ImageMagick (bench/install_imagemagick.sh) runs with
+// `-limit thread 1`. Pin the whole run to one CPU with taskset.
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "child_run.h"
+#include "filters.h"
+#include "image_io.h"
+#include "palette.h"
+#include "resample.h"
+
+using namespace volmar::imaging;
+
+namespace {
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+uint32_t grain(int x, int y) {
+    uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 2246822519u;
+    v ^= v >> 15;
+    v *= 2246822519u;
+    return (v ^ (v >> 13)) >> 26;  // 0..63
+}
+
+Picture fractalPicture(int w, int h) {
+    Picture p(w, h);
+    if (!p.valid()) return p;
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = p.row24(y);
+        for (int x = 0; x < w; ++x) {
+            const double cx = -2.2 + 3.0 * (x + 0.5) / w, cy = -1.25 + 2.5 * (y + 0.5) / h;
+            double zx = 0, zy = 0;
+            int n = 0;
+            while (n < 24 && zx * zx + zy * zy < 4.0) {
+                const double t = zx * zx - zy * zy + cx;
+                zy = 2 * zx * zy + cy;
+                zx = t;
+                ++n;
+            }
+            const int g = int(grain(x, y));
+            const int gx = x * 160 / w, gy = y * 120 / h;
+            row[x] = n >= 24 ? qRgb(g / 2, gy / 4, g / 3)
+                             : qRgb((n * 29 + gx + g) & 255, (n * 47 + gy + g / 2) & 255, (230 - n * 7 + g) & 255);
+        }
+    }
+    return p;
+}
+
+// ---- Figures: median with spread, ratios by pairs, the verdict ----------------------------------------
+
+struct Figure {
+    double median = 0;
+    double spread = 0;  // larger distance of a quartile from the median, relative to it
+    bool valid = false;
+};
+
+double quantile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const double at = q * double(v.size() - 1);
+    const size_t lo = size_t(std::floor(at)), hi = size_t(std::ceil(at));
+    return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
+}
+
+Figure figureOf(const std::vector<double>& runs) {
+    Figure f;
+    if (runs.empty()) return f;
+    f.median = quantile(runs, 0.5);
+    f.valid = f.median > 0;
+    if (f.valid)
+        f.spread = std::max(std::fabs(quantile(runs, 0.25) - f.median), std::fabs(quantile(runs, 0.75) - f.median)) / f.median;
+    return f;
+}
+
+// "ahead" or "behind" only when the ratio is farther from 1 than both its
+// spread and 5 %.
+const char* verdict(const Figure& ratio) {
+    if (!ratio.valid) return "";
+    const double off = std::fabs(ratio.median - 1.0);
+    if (off > std::max(ratio.spread * ratio.median, 0.05)) return ratio.median < 1.0 ? "ahead" : "behind";
+    return "level within noise";
+}
+
+// ---- Ours: one run in a child process ------------------------------------------------------------------
+
+struct OurRun {
+    double seconds = -1;
+    double peakMB = -1;
+    double resultMB = 0;
+};
+
+OurRun runOurs(const std::function<Picture()>& operation) {
+    // Memory freed before gives the child no room that it could take
+    // without its peak growing.
+    malloc_trim(0);
+    const volmar::testing::ChildRun run = volmar::testing::runInChild(
+        [&] {
+            const double t0 = now();
+            const Picture result = operation();
+            const double seconds = now() - t0;
+            const double bytes = double(result.image().sizeInBytes());
+            return std::to_string(seconds) + " " + std::to_string(bytes / 1048576.0);
+        },
+        600);
+    OurRun r;
+    if (!run.finished) return r;
+    r.seconds = std::strtod(run.text.c_str(), nullptr);
+    r.resultMB = std::strtod(run.text.c_str() + run.text.find(' '), nullptr);
+    r.peakMB = double(run.peakGrowthKiB) / 1024.0;
+    return r;
+}
+
+// ---- ImageMagick ------------------------------------------------------------------------------------
+
+std::string findConvert(const std::string& wanted) {
+    std::vector<std::string> names;
+    if (!wanted.empty()) names.push_back(wanted);
+    else names = {"convert-im6.q16", "magick", "convert"};
+    for (const std::string& n : names) {
+        const std::string probe = n + " -version 2>/dev/null | grep -q ImageMagick";
+        if (std::system(probe.c_str()) == 0) return n;
+    }
+    return {};
+}
+
+// A policy that lets ImageMagick keep the largest picture in memory (the
+// distribution's policy sends pictures above 256 MiB to a disk cache, which
+// would slow it down, and refuses a blur of them): the folder of that
+// policy.xml, made once.
+std::string policyFolder() {
+    static QTemporaryDir folder;
+    static bool written = false;
+    if (!written && folder.isValid()) {
+        QFile f(folder.filePath(QStringLiteral("policy.xml")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<policymap>\n"
+                    "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
+                    "  <policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
+                    "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
+                    "  <policy domain=\"resource\" name=\"disk\" value=\"16GiB\"/>\n</policymap>\n");
+        written = true;
+    }
+    return folder.path().toStdString();
+}
+
+// Seconds of one ImageMagick run reading `input`, doing `operation` (maybe
+// empty) and writing nothing; negative when it failed.
+double runConvert(const std::string& convert, const std::string& input, const std::string& operation) {
+    const std::string command = "MAGICK_THREAD_LIMIT=1 MAGICK_CONFIGURE_PATH=" + policyFolder() + " " + convert + " -limit thread 1 " + input + " " + operation +
+                                " null: >/dev/null 2>&1";
+    const double t0 = now();
+    const int status = std::system(command.c_str());
+    const double seconds = now() - t0;
+    return status == 0 ? seconds : -1.0;
+}
+
+// An ImageMagick kernel of the same size and weights.
+std::string kernelText(const ConvKernel& k) {
+    std::string text = "'" + std::to_string(k.side) + "x" + std::to_string(k.side) + ":";
+    for (size_t i = 0; i < k.weights.size(); ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%s%.9g", i ? "," : "", k.weights[i]);
+        text += number;
+    }
+    return text + "'";
+}
+
+std::string convolution(const ConvKernel& k) { return "-morphology Convolve " + kernelText(k); }
+
+// ---- The operations ----------------------------------------------------------------------------------
+
+struct Operation {
+    std::string name;
+    bool eightBit;  // runs on the 8-bit copy of the picture
+    std::function<Picture(const Picture&)> ours;
+    std::string peer;  // ImageMagick's arguments; empty: none
+    std::function<Picture(const Picture&)> preview;  // the dialog's preview at the largest settings
+};
+
+std::vector<Operation> operations() {
+    using P = const Picture&;
+    const ConvKernel sharpenK = sharpenKernel(kSharpenStrength, kSharpenDeviation);
+    const ConvKernel detailK = detailKernel(kDetailStrength, kDetailDeviation);
+    const ConvKernel smoothK = smoothKernel(kSmoothDeviation);
+    const ConvKernel blurK = blurKernel(kBlurRadius);
+    const ConvKernel contourK = contourKernel(kContourDeviation);
+    auto convolveWith = [](ConvKernel k) { return [k](P p) { return convolve(p, k); }; };
+    return {
+        {"Anti-Alias 2:1", false, [](P p) { return reduce(p, 2); }, "-scale 50%", {}},
+        {"Anti-Alias 3:1", false, [](P p) { return reduce(p, 3); }, "-scale 33.3333333%", {}},
+        {"Anti-Alias 2:1, 8-bit", true, [](P p) { return reduce(p, 2); }, "", {}},
+        {"Sharpen", false, convolveWith(sharpenK), convolution(sharpenK), {}},
+        {"Detail", false, convolveWith(detailK), convolution(detailK), {}},
+        {"Smooth", false, convolveWith(smoothK), convolution(smoothK), {}},
+        {"Blur", false, convolveWith(blurK), convolution(blurK), {}},
+        {"Contour", false, convolveWith(contourK), convolution(contourK) + " -negate", {}},
+        {"Sharpen, 8-bit", true, convolveWith(sharpenK), "", {}},
+        // The largest settings of the dialogs, beside ImageMagick's Gaussian
+        // blur of the same reach and spread (for the blur's disc of radius 25:
+        // a spread of half its radius).
+        {"Sharpen 500, 8", false, convolveWith(sharpenKernel(500, 8)), "-blur 24x8", convolveWith(sharpenKernel(500, 8))},
+        {"Detail 500, 8", false, convolveWith(detailKernel(500, 8)), "-blur 25x16", convolveWith(detailKernel(500, 8))},
+        {"Smooth 8", false, convolveWith(smoothKernel(8)), "-blur 24x8", convolveWith(smoothKernel(8))},
+        {"Blur 25", false, convolveWith(blurKernel(25)), "-blur 25x12.5", convolveWith(blurKernel(25))},
+        {"Contour 8", false, convolveWith(contourKernel(8)), "-blur 24x8 -negate", convolveWith(contourKernel(8))},
+        {"Convert To 256 Color", false, [](P p) { return reduceToPalette(p); }, "+dither -colors 252", {}},
+        {"Convert To 256 Color, 8-bit", true, [](P p) { return reduceToPalette(p); }, "", {}},
+        {"RGB +20 -10 +5", false, [](P p) { return rgbFilter(p, 20, -10, 5); },
+         "-channel R -evaluate add 7.84% -channel G -evaluate subtract 3.92% -channel B -evaluate add 1.96% +channel", {}},
+        {"HSV hue 30", false, [](P p) { return hsvFilter(p, 30, 0, 0); },
+         "-define modulate:colorspace=HSB -modulate 100,100,116.667", {}},
+        {"HLS hue 30", false, [](P p) { return hlsFilter(p, 30, 0, 0); }, "-modulate 100,100,116.667", {}},
+        {"YCbCr +10 0 0", false, [](P p) { return ycbcrFilter(p, 10, 0, 0); }, "", {}},
+        {"Brightness, Contrast, Gamma", false, [](P p) { return bcgFilter(p, {20, 1.2, 1.1}); },
+         "-gamma 1.1 -brightness-contrast 8x20", {}},
+        {"Grayscale", false, [](P p) { return grayscaleFilter(p); }, "-grayscale Rec601Luma", {}},
+        {"Negative", false, [](P p) { return negativeFilter(p); }, "-negate", {}},
+        {"Negative, 8-bit", true, [](P p) { return negativeFilter(p); }, "", {}},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int reps = 5;
+    std::vector<std::pair<int, int>> sizes = {{640, 480}, {1600, 1200}, {8000, 6000}};
+    std::string only, convertWanted;
+    bool peer = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--reps" && i + 1 < argc) {
+            reps = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--sizes" && i + 1 < argc) {
+            sizes.clear();
+            for (const QString& s : QString::fromLocal8Bit(argv[++i]).split(',')) {
+                const QStringList wh = s.split('x');
+                if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0) sizes.push_back({wh[0].toInt(), wh[1].toInt()});
+            }
+        } else if (a == "--only" && i + 1 < argc) {
+            only = argv[++i];
+        } else if (a == "--no-peer") {
+            peer = false;
+        } else if (a == "--convert" && i + 1 < argc) {
+            convertWanted = argv[++i];
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--reps N] [--sizes WxH,...] [--only NAME] [--no-peer] [--convert PROGRAM]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    const std::string convert = peer ? findConvert(convertWanted) : std::string();
+    if (peer && convert.empty())
+        std::printf("ImageMagick is not installed (bash bench/install_imagemagick.sh): no peer figures\n");
+    QTemporaryDir folder;
+    if (!folder.isValid()) return 1;
+    const std::vector<Operation> ops = operations();
+
+    for (const auto& [w, h] : sizes) {
+        const Picture picture = fractalPicture(w, h);
+        const Picture eightBit = reduceToPalette(picture);
+        if (!picture.valid() || !eightBit.valid()) {
+            std::printf("%dx%d: no memory for the picture\n", w, h);
+            continue;
+        }
+        const std::string input = QDir(folder.path()).filePath(QStringLiteral("picture.ppm")).toStdString();
+        ImageSettings binary = imageSettings();
+        binary.PXMWriteBinary = true;
+        const bool havePeer = !convert.empty() && writeImageFile(picture, QString::fromStdString(input), binary).isEmpty();
+        std::printf("\n%d x %d (24-bit %.1f MB, 8-bit %.1f MB), %d runs each\n", w, h,
+                    double(picture.image().sizeInBytes()) / 1048576.0, double(eightBit.image().sizeInBytes()) / 1048576.0,
+                    reps);
+        std::printf("| operation | ours ms | peak extra MB | result MB | ImageMagick ms | ours / ImageMagick | verdict |\n");
+        std::printf("|---|---:|---:|---:|---:|---:|---|\n");
+        for (const Operation& op : ops) {
+            if (!only.empty() && op.name.find(only) == std::string::npos) continue;
+            const Picture& source = op.eightBit ? eightBit : picture;
+            const bool withPeer = havePeer && !op.peer.empty();
+            std::vector<double> ours, theirs, ratios;
+            double peak = 0, result = 0;
+            bool failed = false;
+            for (int r = 0; r < reps && !failed; ++r) {
+                double mine = -1, withOp = -1, without = -1;
+                auto runMine = [&] {
+                    const OurRun run = runOurs([&] { return op.ours(source); });
+                    mine = run.seconds;
+                    peak = std::max(peak, run.peakMB);
+                    result = run.resultMB;
+                };
+                auto runTheirs = [&] {
+                    if (!withPeer) return;
+                    withOp = runConvert(convert, input, op.peer);
+                    without = runConvert(convert, input, "");
+                };
+                if (r % 2 == 0) {
+                    runMine();
+                    runTheirs();
+                } else {
+                    runTheirs();
+                    runMine();
+                }
+                if (mine < 0) {
+                    failed = true;
+                    break;
+                }
+                ours.push_back(mine * 1000.0);
+                if (withPeer && withOp > 0 && without > 0) {
+                    const double work = withOp - without;
+                    theirs.push_back(work * 1000.0);
+                    if (work > 0) ratios.push_back(mine / work);
+                }
+            }
+            if (failed) {
+                std::printf("| %s | failed | | | | | |\n", op.name.c_str());
+                continue;
+            }
+            const Figure o = figureOf(ours), t = figureOf(theirs), q = figureOf(ratios);
+            char peerText[64] = "", ratioText[64] = "";
+            if (t.valid) std::snprintf(peerText, sizeof peerText, "%.1f ±%.0f %%", t.median, t.spread * 100);
+            if (q.valid) std::snprintf(ratioText, sizeof ratioText, "%.2f ±%.0f %%", q.median, q.spread * 100);
+            std::printf("| %s | %.1f ±%.0f %% | %.1f | %.1f | %s | %s | %s |\n", op.name.c_str(), o.median,
+                        o.spread * 100, peak, result, peerText, ratioText, verdict(q));
+            std::fflush(stdout);
+        }
+    }
+
+    // The previews: the middle 240 by 240 of a picture at full size.
+    const Picture whole = fractalPicture(640, 480);
+    QImage middle = whole.image().copy((640 - 240) / 2, (480 - 240) / 2, 240, 240);
+    const Picture preview = Picture::fromImage(middle);
+    std::printf("\nPreview of a filter dialog (240 x 240) at the largest settings, mark 50 ms, %d runs each\n",
+                std::max(reps, 9));
+    std::printf("| filter | ms | mark |\n|---|---:|---|\n");
+    for (const Operation& op : ops) {
+        if (!op.preview || (!only.empty() && op.name.find(only) == std::string::npos)) continue;
+        std::vector<double> runs;
+        for (int r = 0; r < std::max(reps, 9); ++r) {
+            const double t0 = now();
+            const Picture out = op.preview(preview);
+            runs.push_back((now() - t0) * 1000.0);
+        }
+        const Figure f = figureOf(runs);
+        const double off = f.median - 50.0;
+        const char* mark = std::fabs(off) <= std::max(f.spread * f.median, 0.05 * 50.0) ? "at the mark within noise"
+                           : off < 0                                                 ? "reached"
+                                                                                     : "not reached";
+        std::printf("| %s | %.1f ±%.0f %% | %s |\n", op.name.c_str(), f.median, f.spread * 100, mark);
+    }
+    return 0;
+}
