@@ -4,6 +4,9 @@
 #include <QTemporaryDir>
 #include <QVector>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <tiffio.h>
 
 namespace volmar::imaging::samples {
@@ -367,6 +370,18 @@ QByteArray tiffFile(const Picture& p, int compression, bool bigEndian) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+int largestDifference(const Picture& a, const Picture& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return 1000;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Colour p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(redOf(p) - redOf(q)), std::abs(greenOf(p) - greenOf(q)),
+                              std::abs(blueOf(p) - blueOf(q))});
+        }
+    return worst;
 }
 
 }  // namespace volmar::imaging::samples

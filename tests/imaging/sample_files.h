@@ -47,4 +47,8 @@ QByteArray tiffFile(const Picture& picture, int compression, bool bigEndian);
 // 16-bit files keep it.
 Picture fiveBitPicture(const Picture& picture);
 
+// The largest difference of a channel between two pictures (1000 where their
+// sizes differ).
+int largestDifference(const Picture& a, const Picture& b);
+
 }  // namespace volmar::imaging::samples

@@ -40,18 +40,6 @@ Picture decode(const QByteArray& data, ImageFormat f, const ImageSettings& setti
     return r.picture;
 }
 
-int largestDifference(const Picture& a, const Picture& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return 1000;
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const Colour p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(redOf(p) - redOf(q)), std::abs(greenOf(p) - greenOf(q)),
-                              std::abs(blueOf(p) - blueOf(q))});
-        }
-    return worst;
-}
-
 // A smooth picture for the lossy format.
 Picture smoothPicture(int w, int h) {
     Picture p(w, h);
@@ -202,7 +190,7 @@ TEST(RoundTrip, JpegStaysCloseForEveryDctMethod) {
                 settings.JPEGWriteProgressive = progressive;
                 settings.JPEGWriteQuality = 90;
                 const Picture back = decode(encode(src, ImageFormat::Jpeg, settings), ImageFormat::Jpeg, settings);
-                EXPECT_LE(largestDifference(back, src), 12) << write << " " << read << " " << progressive;
+                EXPECT_LE(s::largestDifference(back, src), 12) << write << " " << read << " " << progressive;
             }
     // A grey 8-bit picture is written as a one-component JPEG and read as 8 bits.
     const Picture grey = s::grayPicture(32, 8, 2);
@@ -571,7 +559,7 @@ TEST(Reading, CmykJpeg) {
     const Picture src = smoothPicture(40, 24);
     const Picture back = decode(cmykJpeg(src), ImageFormat::Jpeg);
     EXPECT_FALSE(back.is8Bit());
-    EXPECT_LE(largestDifference(back, src), 8);
+    EXPECT_LE(s::largestDifference(back, src), 8);
 }
 
 TEST(Reading, TiffMadeWithLibtiff) {
@@ -599,7 +587,7 @@ TEST(Reading, FilesWrittenByQt) {
     const QImage indexed = image.convertToFormat(QImage::Format_Indexed8);
     EXPECT_TRUE(decode(qtWritten(indexed, "BMP"), ImageFormat::Bmp).samePixels(Picture::fromImage(indexed)));
     const Picture smooth = smoothPicture(40, 30);
-    EXPECT_LE(largestDifference(decode(qtWritten(smooth.image(), "JPEG", 95), ImageFormat::Jpeg), smooth), 8);
+    EXPECT_LE(s::largestDifference(decode(qtWritten(smooth.image(), "JPEG", 95), ImageFormat::Jpeg), smooth), 8);
     // Our files read by Qt.
     for (ImageFormat f : {ImageFormat::Bmp, ImageFormat::Png, ImageFormat::Ppm}) {
         const QByteArray data = encode(colour, f);
@@ -615,7 +603,7 @@ TEST(Files, WriteAndReadByExtension) {
         EXPECT_TRUE(writeImageFile(src, path).isEmpty()) << name;
         const ReadResult r = readImageFile(path);
         ASSERT_TRUE(r.ok()) << name << ": " << r.error.toStdString();
-        EXPECT_LE(largestDifference(r.picture, src), QString::fromLatin1(name).contains(u".jp") ? 12 : 0) << name;
+        EXPECT_LE(s::largestDifference(r.picture, src), QString::fromLatin1(name).contains(u".jp") ? 12 : 0) << name;
     }
     // The contents decide over a wrong extension.
     QFile::copy(dir.filePath("a.png"), dir.filePath("png-named.bmp"));

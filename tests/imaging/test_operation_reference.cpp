@@ -140,17 +140,6 @@ std::vector<Sample> samplePictures() {
             {"smaller than the kernels 7x5", fractalPicture(7, 5, 6)}};
 }
 
-// The largest difference of a channel between two pictures of the same size.
-int largestChannelDifference(const Picture& a, const Picture& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const Colour p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(redOf(p) - redOf(q)), std::abs(greenOf(p) - greenOf(q)),
-                              std::abs(blueOf(p) - blueOf(q))});
-        }
-    return worst;
-}
 
 struct KernelCase {
     const char* name;
@@ -188,7 +177,7 @@ TEST(ConvolutionReference, FiltersAtTheirDefaultsAndLimitsMatchWithinOneStep) {
             ASSERT_EQ(reference.width(), fast.width());
             ASSERT_EQ(reference.height(), fast.height());
             EXPECT_FALSE(fast.is8Bit());
-            EXPECT_LE(largestChannelDifference(fast, reference), 1);
+            EXPECT_LE(samples::largestDifference(fast, reference), 1);
         }
 }
 
@@ -226,7 +215,7 @@ TEST(ConvolutionReference, OtherKernelsMatchWithinOneStep) {
     for (const Sample& s : samplePictures())
         for (const KernelCase& c : cases) {
             SCOPED_TRACE(s.name + ", " + c.name);
-            EXPECT_LE(largestChannelDifference(convolve(s.picture, c.kernel), referenceConvolve(s.picture, c.kernel)), 1);
+            EXPECT_LE(samples::largestDifference(convolve(s.picture, c.kernel), referenceConvolve(s.picture, c.kernel)), 1);
         }
 }
 
