@@ -92,6 +92,24 @@ TEST(ColourFilters, ColourSpaceChanges) {
     EXPECT_EQ(ycbcrFilter(src, 0, 0, 50).pixel(1, 0), makeColour(170, 64, 100));  // +70.1, -35.7, 0
 }
 
+TEST(ColourFilters, NegativeTakesEachChannelFrom255) {
+    // Every value of each channel, in a row whose width leaves a part of a
+    // vector at its end.
+    Picture src(259, 256);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) src.setPixel(x, y, makeColour(x & 255, y, (x * 7 + y * 13) & 255));
+    const Picture neg = negativeFilter(src);
+    ASSERT_EQ(neg.width(), src.width());
+    ASSERT_EQ(neg.height(), src.height());
+    int wrong = 0;
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) {
+            const Colour c = src.pixel(x, y);
+            wrong += neg.pixel(x, y) != makeColour(255 - redOf(c), 255 - greenOf(c), 255 - blueOf(c));
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(ColourFilters, EightBitPictureChangesItsPalette) {
     const Picture src = samples::palettePicture(5, 5, 7);
     const Picture neg = negativeFilter(src);

@@ -612,7 +612,17 @@ Picture grayscaleFilter(const Picture& src, double wr, double wg, double wb) {
 Picture negativeFilter(const Picture& src) {
     Lut lut{};
     for (int v = 0; v < 256; ++v) lut[size_t(v)] = uint8_t(255 - v);
-    return mapChannels(src, lut, lut, lut);
+    if (src.is8Bit() || src.isEmpty() || !src.valid()) return mapChannels(src, lut, lut, lut);
+    // 255 - v is v with its eight bits flipped: the three channels of a pixel
+    // at once, several pixels to a vector.
+    Picture out = Picture::unfilled(src.width(), src.height());
+    if (!out.valid()) return out;
+    for (int y = 0; y < out.height(); ++y) {
+        const QRgb* in = src.row24(y);
+        QRgb* row = out.row24(y);
+        for (int x = 0; x < out.width(); ++x) row[x] = (in[x] ^ 0x00ffffffu) | 0xff000000u;
+    }
+    return out;
 }
 
 ConvKernel gaussianKernel(double sd) {
