@@ -195,17 +195,16 @@ Picture reduceToPalette(const Picture& input, int entries) {
     const int free = entries - int(standardColours().size());
     QList<QRgb> palette = standardColours();
     if (input.isEmpty() || !input.valid()) return Picture(input.width(), input.height(), palette);
-    const Picture& src = input;
-    RowReader rows(src);
+    RowReader rows(input);
 
     // The picture's own colours, while they fit.
     std::unordered_set<QRgb> standard;
     for (QRgb c : palette) standard.insert(c & 0xffffffu);
     std::unordered_set<QRgb> own;
     bool fits = true;
-    for (int y = 0; y < src.height() && fits; ++y) {
+    for (int y = 0; y < input.height() && fits; ++y) {
         const QRgb* row = rows.row(y);
-        for (int x = 0; x < src.width(); ++x) {
+        for (int x = 0; x < input.width(); ++x) {
             const QRgb c = row[x] & 0xffffffu;
             if (standard.count(c) || own.count(c)) continue;
             if (int(own.size()) == free) {
@@ -221,9 +220,9 @@ Picture reduceToPalette(const Picture& input, int entries) {
         for (QRgb c : sorted) palette.append(c | 0xff000000u);
     } else {
         Histogram h;
-        for (int y = 0; y < src.height(); ++y) {
+        for (int y = 0; y < input.height(); ++y) {
             const QRgb* row = rows.row(y);
-            for (int x = 0; x < src.width(); ++x) {
+            for (int x = 0; x < input.width(); ++x) {
                 const int r = qRed(row[x]), g = qGreen(row[x]), b = qBlue(row[x]);
                 const size_t bin = size_t(binOf(r, g, b));
                 ++h.count[bin];
@@ -235,13 +234,13 @@ Picture reduceToPalette(const Picture& input, int entries) {
         for (QRgb c : medianCut(h, free)) palette.append(c);
     }
 
-    Picture out(src.width(), src.height(), palette);
+    Picture out(input.width(), input.height(), palette);
     if (!out.valid()) return out;
     PaletteSearch search(out.palette());
-    for (int y = 0; y < src.height(); ++y) {
+    for (int y = 0; y < input.height(); ++y) {
         const QRgb* row = rows.row(y);
         uchar* dst = out.row8(y);
-        for (int x = 0; x < src.width(); ++x) dst[x] = uchar(search.nearest(row[x]));
+        for (int x = 0; x < input.width(); ++x) dst[x] = uchar(search.nearest(row[x]));
     }
     return out;
 }

@@ -157,19 +157,23 @@ bool Picture::hasGrayPalette() const {
     return true;
 }
 
-Picture Picture::toDepth24() const {
+Picture Picture::toDepth24() const { return is8Bit() ? toDepth24(palette()) : *this; }
+
+Picture Picture::toDepth24(const QList<QRgb>& palette) const {
     if (!is8Bit()) return *this;
-    Picture out(width_, height_, PictureDepth::Bits24);
-    if (!out.valid() || isEmpty()) return out;
-    RowReader rows(*this);
+    if (isEmpty()) return Picture(width_, height_, PictureDepth::Bits24);
+    Picture out = unfilled(width_, height_);
+    if (!out.valid()) return out;
+    RowReader rows(*this, palette);
     for (int y = 0; y < height_; ++y) std::copy_n(rows.row(y), width_, out.row24(y));
     return out;
 }
 
-RowReader::RowReader(const Picture& picture) : picture_(picture) {
+RowReader::RowReader(const Picture& picture) : RowReader(picture, picture.is8Bit() ? picture.palette() : QList<QRgb>()) {}
+
+RowReader::RowReader(const Picture& picture, const QList<QRgb>& palette) : picture_(picture) {
     if (!picture.is8Bit()) return;
-    const QList<QRgb> table = picture.palette();
-    for (int i = 0; i < 256; ++i) lut_[i] = i < table.size() ? (table[i] | 0xff000000u) : qRgb(0, 0, 0);
+    for (int i = 0; i < 256; ++i) lut_[i] = i < palette.size() ? (palette[i] | 0xff000000u) : qRgb(0, 0, 0);
     buffer_.resize(size_t(picture.width()));
 }
 

@@ -90,6 +90,9 @@ public:
     const QImage& image() const { return image_; }
     // A 24-bit copy (the same picture when it is 24-bit already).
     Picture toDepth24() const;
+    // An 8-bit picture as 24-bit through `palette` in place of its own (entries
+    // past its end read black); a 24-bit picture as it is.
+    Picture toDepth24(const QList<QRgb>& palette) const;
     // Same size and the same colour at every pixel, whatever the depths.
     bool samePixels(const Picture& other) const;
 
@@ -106,6 +109,8 @@ private:
 class RowReader {
 public:
     explicit RowReader(const Picture& picture);
+    // An 8-bit picture read through `palette` in place of its own.
+    RowReader(const Picture& picture, const QList<QRgb>& palette);
     // Row y (inside the picture) of width() pixels.
     const QRgb* row(int y);
 

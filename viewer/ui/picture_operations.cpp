@@ -1,6 +1,5 @@
 #include "picture_operations.h"
 
-#include <algorithm>
 #include <new>
 
 #include <QGuiApplication>
@@ -91,18 +90,7 @@ PictureResult bcgFilteredPicture(const QImage& picture, int brightness, double c
     return runPictureOperation(picture, [&](const Picture& p) {
         if (!p.is8Bit() || p.isEmpty()) return imaging::bcgFilter(p, values).toDepth24();
         // Only the palette filtered; the picture read through it into the result.
-        const QList<QRgb> palette = imaging::bcgFilter(Picture(1, 1, p.palette()), values).palette();
-        QRgb colour[256];
-        std::fill_n(colour, 256, qRgb(0, 0, 0));
-        for (int i = 0; i < palette.size(); ++i) colour[i] = palette[i] | 0xff000000u;
-        Picture out = Picture::unfilled(p.width(), p.height());
-        if (!out.valid()) return out;
-        for (int y = 0; y < p.height(); ++y) {
-            const uchar* in = p.row8(y);
-            QRgb* row = out.row24(y);
-            for (int x = 0; x < p.width(); ++x) row[x] = colour[in[x]];
-        }
-        return out;
+        return p.toDepth24(imaging::bcgFilter(Picture(1, 1, p.palette()), values).palette());
     });
 }
 

@@ -40,6 +40,13 @@ void moveFrame(ToolWindow* w, const QPoint& at) {
         w->move(at);
 }
 
+// How far a window's frame reaches beyond its client area on each side.
+QMargins frameMarginsOf(const QWidget* w) {
+    const QRect frame = w->frameGeometry(), inner = w->geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+}
+
 QRect activeTitleBar() {
     const TMainForm* main = forms().MainForm;
     const TMDIChild* child = main ? main->activeChild() : nullptr;
@@ -63,19 +70,11 @@ void ToolWindow::setVisible(bool visible) {
 }
 
 QMargins ToolWindow::knownFrameMargins() const {
-    const QRect frame = frameGeometry();
-    const QRect inner = geometry();
-    if (isVisible() && frame != inner)
-        frameMargins_ = QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
-                                 frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    if (isVisible() && frameGeometry() != geometry()) frameMargins_ = frameMarginsOf(this);
     if (!frameMargins_.isNull()) return frameMargins_;
     // Before its frame was ever known, the main window's stands in for it.
     const TMainForm* main = forms().MainForm;
-    if (!main) return QMargins();
-    const QRect mainFrame = main->frameGeometry();
-    const QRect mainInner = main->geometry();
-    return QMargins(mainInner.left() - mainFrame.left(), mainInner.top() - mainFrame.top(),
-                    mainFrame.right() - mainInner.right(), mainFrame.bottom() - mainInner.bottom());
+    return main ? frameMarginsOf(main) : QMargins();
 }
 
 QRect ToolWindow::outerFrame() const {
