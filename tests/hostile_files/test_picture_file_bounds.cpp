@@ -229,8 +229,12 @@ TEST(PictureFileBounds, APictureTheFileCannotHoldIsNotMade) {
 // JBIG, LERC and WebP have no greatest ratio that bounds the picture by its
 // file: a TIFF in one of them that claims 16384 by 16384 pixels (bilevel,
 // grey or RGB) in a strip or tile of a few bytes is refused once its first
-// strip or tile fails to decode, before the picture (1 GiB) is made.
+// strip or tile fails to decode, before the picture (1 GiB) is made: opened
+// by its name, as the program reads it, and from bytes in memory.
 TEST(PictureFileBounds, ATiffInACodingWithoutABoundIsRefusedBeforeItsPictureIsMade) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("claims.tif"));
     const struct {
         int compression, bits;
         uint32_t samples;
@@ -244,10 +248,23 @@ TEST(PictureFileBounds, ATiffInACodingWithoutABoundIsRefusedBeforeItsPictureIsMa
                          std::to_string(c.samples) + (tiled ? " samples, tiled" : " samples, strips"));
             const QByteArray tiff = tiffClaiming(16384, c.compression, tiled, c.bits, c.samples);
             ASSERT_EQ(tiled ? 144 : 132, tiff.size());
-            const auto run = runInChild([&] { return readInChild(tiff, ImageFormat::Tiff); });
-            ASSERT_TRUE(run.finished);
-            EXPECT_EQ(0u, run.text.find("the TIFF data cannot be read (")) << run.text;
-            EXPECT_LT(run.peakGrowthKiB, kFirstBlockKiB);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(tiff.size(), file.write(tiff));
+            file.close();
+            for (const bool named : {true, false}) {
+                SCOPED_TRACE(named ? "opened by its name" : "in memory");
+                const auto run = runInChild([&] {
+                    if (!named) return readInChild(tiff, ImageFormat::Tiff);
+                    const ReadResult r = readImageFile(path);
+                    return r.ok() ? std::string("ok") : r.error.toStdString();
+                });
+                ASSERT_TRUE(run.finished);
+                // Read by name, the message names the file first.
+                const size_t at = run.text.find("the TIFF data cannot be read (");
+                EXPECT_TRUE(named ? at != std::string::npos : at == 0) << run.text;
+                EXPECT_LT(run.peakGrowthKiB, kFirstBlockKiB);
+            }
         }
 }
 
