@@ -116,19 +116,24 @@ struct OurRun {
     double resultMB = 0;
 };
 
-OurRun runOurs(const std::function<Picture()>& operation) {
+// One run of an operation on `source`. An operation that works in place (the
+// colour filters, as a window runs them) gets a copy of its own, made before
+// the clock and the peak start; the others get the picture shared, so that
+// they make a new one.
+OurRun runOurs(const std::function<Picture(Picture&&)>& operation, const Picture& source, bool inPlace) {
     // Memory freed before gives the child no room that it could take
     // without its peak growing.
     malloc_trim(0);
+    Picture handed;
     const volmar::testing::ChildRun run = volmar::testing::runInChild(
         [&] {
             const double t0 = now();
-            const Picture result = operation();
+            const Picture result = operation(std::move(handed));
             const double seconds = now() - t0;
             const double bytes = double(result.image().sizeInBytes());
             return std::to_string(seconds) + " " + std::to_string(bytes / 1048576.0);
         },
-        600);
+        600, [&] { handed = inPlace ? Picture::fromImage(source.image().copy()) : source; });
     OurRun r;
     if (!run.finished) return r;
     r.seconds = std::strtod(run.text.c_str(), nullptr);
@@ -199,13 +204,15 @@ std::string convolution(const ConvKernel& k) { return "-morphology Convolve " + 
 struct Operation {
     std::string name;
     bool eightBit;  // runs on the 8-bit copy of the picture
-    std::function<Picture(const Picture&)> ours;
+    std::function<Picture(Picture&&)> ours;
     std::string peer;  // ImageMagick's arguments; empty: none
     std::function<Picture(const Picture&)> preview;  // the dialog's preview at the largest settings
+    bool inPlace = false;  // a colour filter: the window filters its picture in place
 };
 
 std::vector<Operation> operations() {
     using P = const Picture&;
+    using H = Picture&&;  // a colour filter, handed the picture to filter in place
     const ConvKernel sharpenK = sharpenKernel(kSharpenStrength, kSharpenDeviation);
     const ConvKernel detailK = detailKernel(kDetailStrength, kDetailDeviation);
     const ConvKernel smoothK = smoothKernel(kSmoothDeviation);
@@ -232,17 +239,17 @@ std::vector<Operation> operations() {
         {"Contour 8", false, convolveWith(contourKernel(8)), "-blur 24x8 -negate", convolveWith(contourKernel(8))},
         {"Convert To 256 Color", false, [](P p) { return reduceToPalette(p); }, "+dither -colors 252", {}},
         {"Convert To 256 Color, 8-bit", true, [](P p) { return reduceToPalette(p); }, "", {}},
-        {"RGB +20 -10 +5", false, [](P p) { return rgbFilter(p, 20, -10, 5); },
-         "-channel R -evaluate add 7.84% -channel G -evaluate subtract 3.92% -channel B -evaluate add 1.96% +channel", {}},
-        {"HSV hue 30", false, [](P p) { return hsvFilter(p, 30, 0, 0); },
-         "-define modulate:colorspace=HSB -modulate 100,100,116.667", {}},
-        {"HLS hue 30", false, [](P p) { return hlsFilter(p, 30, 0, 0); }, "-modulate 100,100,116.667", {}},
-        {"YCbCr +10 0 0", false, [](P p) { return ycbcrFilter(p, 10, 0, 0); }, "", {}},
-        {"Brightness, Contrast, Gamma", false, [](P p) { return bcgFilter(p, {20, 1.2, 1.1}); },
-         "-gamma 1.1 -brightness-contrast 8x20", {}},
-        {"Grayscale", false, [](P p) { return grayscaleFilter(p); }, "-grayscale Rec601Luma", {}},
-        {"Negative", false, [](P p) { return negativeFilter(p); }, "-negate", {}},
-        {"Negative, 8-bit", true, [](P p) { return negativeFilter(p); }, "", {}},
+        {"RGB +20 -10 +5", false, [](H p) { return rgbFilter(std::move(p), 20, -10, 5); },
+         "-channel R -evaluate add 7.84% -channel G -evaluate subtract 3.92% -channel B -evaluate add 1.96% +channel", {}, true},
+        {"HSV hue 30", false, [](H p) { return hsvFilter(std::move(p), 30, 0, 0); },
+         "-define modulate:colorspace=HSB -modulate 100,100,116.667", {}, true},
+        {"HLS hue 30", false, [](H p) { return hlsFilter(std::move(p), 30, 0, 0); }, "-modulate 100,100,116.667", {}, true},
+        {"YCbCr +10 0 0", false, [](H p) { return ycbcrFilter(std::move(p), 10, 0, 0); }, "", {}, true},
+        {"Brightness, Contrast, Gamma", false, [](H p) { return bcgFilter(std::move(p), {20, 1.2, 1.1}); },
+         "-gamma 1.1 -brightness-contrast 8x20", {}, true},
+        {"Grayscale", false, [](H p) { return grayscaleFilter(std::move(p)); }, "-grayscale Rec601Luma", {}, true},
+        {"Negative", false, [](H p) { return negativeFilter(std::move(p)); }, "-negate", {}, true},
+        {"Negative, 8-bit", true, [](H p) { return negativeFilter(std::move(p)); }, "", {}, true},
     };
 }
 
@@ -303,20 +310,32 @@ int main(int argc, char** argv) {
             if (!only.empty() && op.name.find(only) == std::string::npos) continue;
             const Picture& source = op.eightBit ? eightBit : picture;
             const bool withPeer = havePeer && !op.peer.empty();
+            // Work that takes ImageMagick only a few milliseconds is lost in
+            // the noise of starting it: such an operation is repeated in one
+            // run, to about 100 ms of work, and its time divided.
+            int repeats = 1;
+            std::string peerWork = op.peer;
+            if (withPeer) {
+                const double once = runConvert(convert, input, op.peer) - runConvert(convert, input, "");
+                if (once < 0.02) {
+                    repeats = std::clamp(int(std::ceil(0.1 / std::max(once, 0.001))), 1, 100);
+                    for (int i = 1; i < repeats; ++i) peerWork += " " + op.peer;
+                }
+            }
             std::vector<double> ours, theirs, ratios;
             double peak = 0, result = 0;
             bool failed = false;
             for (int r = 0; r < reps && !failed; ++r) {
                 double mine = -1, withOp = -1, without = -1;
                 auto runMine = [&] {
-                    const OurRun run = runOurs([&] { return op.ours(source); });
+                    const OurRun run = runOurs(op.ours, source, op.inPlace);
                     mine = run.seconds;
                     peak = std::max(peak, run.peakMB);
                     result = run.resultMB;
                 };
                 auto runTheirs = [&] {
                     if (!withPeer) return;
-                    withOp = runConvert(convert, input, op.peer);
+                    withOp = runConvert(convert, input, peerWork);
                     without = runConvert(convert, input, "");
                 };
                 if (r % 2 == 0) {
@@ -332,7 +351,7 @@ int main(int argc, char** argv) {
                 }
                 ours.push_back(mine * 1000.0);
                 if (withPeer && withOp > 0 && without > 0) {
-                    const double work = withOp - without;
+                    const double work = (withOp - without) / repeats;
                     theirs.push_back(work * 1000.0);
                     if (work > 0) ratios.push_back(mine / work);
                 }

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "filters.h"
 #include "sample_files.h"
@@ -26,7 +28,74 @@ Picture allLevels() {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Every colour filter, as a window runs it on a picture handed over and as it
+// runs on a picture to keep.
+struct ColourFilterCase {
+    const char* name;
+    std::function<Picture(Picture&&)> handedOver;
+    std::function<Picture(const Picture&)> kept;
+};
+
+std::vector<ColourFilterCase> colourFilterCases() {
+    return {
+        {"RGB", [](Picture&& p) { return rgbFilter(std::move(p), 20, -10, 5); },
+         [](const Picture& p) { return rgbFilter(p, 20, -10, 5); }},
+        {"CMY", [](Picture&& p) { return cmyFilter(std::move(p), 7, 0, -40); },
+         [](const Picture& p) { return cmyFilter(p, 7, 0, -40); }},
+        {"YCbCr", [](Picture&& p) { return ycbcrFilter(std::move(p), 10, -5, 3); },
+         [](const Picture& p) { return ycbcrFilter(p, 10, -5, 3); }},
+        {"HLS", [](Picture&& p) { return hlsFilter(std::move(p), 30, 10, -20); },
+         [](const Picture& p) { return hlsFilter(p, 30, 10, -20); }},
+        {"HSV", [](Picture&& p) { return hsvFilter(std::move(p), -75, 15, 5); },
+         [](const Picture& p) { return hsvFilter(p, -75, 15, 5); }},
+        {"Brightness, contrast, gamma", [](Picture&& p) { return bcgFilter(std::move(p), {20, 1.2, 1.1}); },
+         [](const Picture& p) { return bcgFilter(p, {20, 1.2, 1.1}); }},
+        {"Grayscale", [](Picture&& p) { return grayscaleFilter(std::move(p)); },
+         [](const Picture& p) { return grayscaleFilter(p); }},
+        {"Negative", [](Picture&& p) { return negativeFilter(std::move(p)); },
+         [](const Picture& p) { return negativeFilter(p); }},
+    };
+}
+
+// A copy with pixels of its own.
+Picture deepCopy(const Picture& p) { return Picture::fromImage(p.image().copy()); }
+
 }  // namespace
+
+// A picture handed over that owns its pixels is filtered in its own storage
+// (as a window filters its picture in place); one whose pixels are shared is
+// left as it was, and the result is new. Both give what the filter gives on a
+// picture to keep, 24-bit (a row not a multiple of four long) and 8-bit.
+TEST(ColourFilters, APictureHandedOverIsFilteredInPlaceUnlessShared) {
+    Picture wide(67, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 67; ++x) wide.setPixel(x, y, makeColour(x * 3, 255 - x * y, (x * 41 + y * 7) & 255));
+    for (const ColourFilterCase& c : colourFilterCases())
+        for (const Picture& source : {wide, samples::palettePicture(5, 5, 7)}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (source.is8Bit() ? ", 8-bit" : ", 24-bit"));
+            const Picture expected = c.kept(source);
+            ASSERT_TRUE(expected.valid());
+
+            Picture own = deepCopy(source);
+            ASSERT_TRUE(own.ownsPixels());
+            const uchar* storage = own.image().constBits();
+            const Picture inPlace = c.handedOver(std::move(own));
+            EXPECT_EQ(inPlace.image().constBits(), storage);
+            EXPECT_TRUE(inPlace.samePixels(expected));
+            EXPECT_EQ(inPlace.depth(), source.depth());
+            EXPECT_EQ(inPlace.palette(), expected.palette());
+
+            const Picture holder = deepCopy(source);
+            Picture shared = holder;
+            EXPECT_FALSE(shared.ownsPixels());
+            const Picture fresh = c.handedOver(std::move(shared));
+            EXPECT_NE(fresh.image().constBits(), holder.image().constBits());
+            EXPECT_TRUE(fresh.samePixels(expected));
+            EXPECT_EQ(fresh.palette(), expected.palette());
+            EXPECT_TRUE(holder.samePixels(source));
+            EXPECT_EQ(holder.palette(), source.palette());
+        }
+}
 
 TEST(ColourFilters, ChannelOffsets) {
     const Picture src = row({makeColour(10, 20, 30), makeColour(250, 5, 128)});

@@ -1,16 +1,20 @@
-// The fast convolutions, reductions and palette mapping against the plain
-// algorithms they replace, kept here as the reference: a convolution that walks
-// the whole square kernel in doubles for every pixel of a 24-bit copy, and a
-// linear search of the palette for every pixel. The filters may differ from the
-// reference by one step of a channel where the order of the arithmetic
-// changes; the reductions and the palette entries must be the same.
+// The fast convolutions, reductions, palette mapping and hue filters against
+// the plain algorithms they replace, kept here as the reference: a convolution
+// that walks the whole square kernel in doubles for every pixel of a 24-bit
+// copy, a linear search of the palette for every pixel, and the hue filters'
+// arithmetic one pixel at a time with its branches. The convolutions may
+// differ from the reference by one step of a channel where the order of the
+// arithmetic changes; the reductions, the palette entries and the hue filters'
+// colours must be the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "filters.h"
 #include "palette.h"
@@ -74,6 +78,65 @@ int referenceNearest(const QList<QRgb>& palette, QRgb c) {
         }
     }
     return best;
+}
+
+// The hue filters, one pixel at a time: channels v / 255, hue in degrees.
+double referenceWrapHue(double h) {
+    h = std::fmod(h, 360.0);
+    return h < 0.0 ? h + 360.0 : h;
+}
+
+void referenceRgbToHsv(double r, double g, double b, double& h, double& s, double& v) {
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+    v = mx;
+    s = mx > 0.0 ? d / mx : 0.0;
+    h = 0.0;
+    if (d > 0.0) {
+        if (mx == r) h = 60.0 * ((g - b) / d);
+        else if (mx == g) h = 60.0 * ((b - r) / d + 2.0);
+        else h = 60.0 * ((r - g) / d + 4.0);
+        h = referenceWrapHue(h);
+    }
+}
+
+QRgb referenceFromHue(double h, double c, double m) {
+    const double hp = h / 60.0;
+    const double x = c * (1.0 - std::fabs(std::fmod(hp, 2.0) - 1.0));
+    double r1 = 0, g1 = 0, b1 = 0;
+    switch (std::min(int(hp), 5)) {
+    case 0: r1 = c; g1 = x; break;
+    case 1: r1 = x; g1 = c; break;
+    case 2: g1 = c; b1 = x; break;
+    case 3: g1 = x; b1 = c; break;
+    case 4: r1 = x; b1 = c; break;
+    default: r1 = c; b1 = x; break;
+    }
+    return qRgb(referenceToByte((r1 + m) * 255.0), referenceToByte((g1 + m) * 255.0), referenceToByte((b1 + m) * 255.0));
+}
+
+double referenceFinite(double v) { return std::isfinite(v) ? v : 0.0; }
+
+QRgb referenceHsv(QRgb c, double dh, double ds, double dv) {
+    double h, s, v;
+    referenceRgbToHsv(qRed(c) / 255.0, qGreen(c) / 255.0, qBlue(c) / 255.0, h, s, v);
+    h = referenceWrapHue(h + referenceFinite(dh));
+    s = std::clamp(s + referenceFinite(ds) / 100.0, 0.0, 1.0);
+    v = std::clamp(v + referenceFinite(dv) / 100.0, 0.0, 1.0);
+    return referenceFromHue(h, v * s, v - v * s);
+}
+
+QRgb referenceHls(QRgb c, double dh, double dl, double ds) {
+    const double r = qRed(c) / 255.0, g = qGreen(c) / 255.0, b = qBlue(c) / 255.0;
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+    double h, s, v;
+    referenceRgbToHsv(r, g, b, h, s, v);
+    double l = (mx + mn) / 2.0;
+    s = d > 0.0 ? d / (1.0 - std::fabs(2.0 * l - 1.0)) : 0.0;
+    h = referenceWrapHue(h + referenceFinite(dh));
+    l = std::clamp(l + referenceFinite(dl) / 100.0, 0.0, 1.0);
+    s = std::clamp(s + referenceFinite(ds) / 100.0, 0.0, 1.0);
+    const double chroma = (1.0 - std::fabs(2.0 * l - 1.0)) * s;
+    return referenceFromHue(h, chroma, l - chroma / 2.0);
 }
 
 // ---- Pictures --------------------------------------------------------------------------------------
@@ -291,4 +354,68 @@ TEST(PaletteSearch, FindsTheEntryOfTheLinearSearch) {
         EXPECT_EQ(0, wrong);
     }
     EXPECT_EQ(0, PaletteSearch({}).nearest(qRgb(1, 2, 3)));
+}
+
+// The hue filters give every colour exactly as the plain per-pixel arithmetic
+// does: on colours all over the RGB cube (every channel at the ends and
+// beside them, and on a grid between) and on random ones, in a row whose
+// length is no multiple of four, for hue turns within a turn, beyond it and on
+// its edges, and for the limits of the other two values; and on the palette of
+// an 8-bit picture. Both makes of the filters' rows are checked: the one for
+// processors with AVX (where this one has it) and the one for any.
+TEST(HueFilters, EveryColourComesOutAsThePlainArithmeticGivesIt) {
+    std::vector<int> levels;
+    for (int v = 0; v < 256; ++v)
+        if (v % 9 == 0 || v <= 2 || v >= 253 || (v >= 126 && v <= 129)) levels.push_back(v);
+    std::vector<QRgb> colours;
+    for (int r : levels)
+        for (int g : levels)
+            for (int b : levels) colours.push_back(qRgb(r, g, b));
+    std::mt19937 random(29);
+    for (int i = 0; i < 100000; ++i) colours.push_back(0xff000000u | (random() & 0xffffffu));
+    const int width = 1021;
+    const int height = int((colours.size() + width - 1) / width);
+    Picture picture(width, height);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+        picture.row24(int(i / width))[i % width] = colours[i % colours.size()];
+    const Picture eightBit = fractalPicture8(45, 37, 2);
+
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Values {
+        double hue, second, third;
+    };
+    const Values cases[] = {{0, 0, 0},          {30, 0, 0},        {-30, 0, 0},     {180, 50, -50},
+                            {359.999, 100, 100}, {360, -100, -100}, {-360, 0, 0},    {720, 0, 0},
+                            {-720, 25, 0},       {1e6, 12.5, -7.25}, {-1e-300, 0, 0}, {1e-13, 0, 0},
+                            {-0.0, -0.0, -0.0},  {0.1, 0.3, -0.7},   {nan, inf, -inf}, {-179.5, -33.3, 66.6}};
+    struct PlainRows {
+        ~PlainRows() { usePlainHueRowsForTests(false); }
+    } reset;
+    for (const bool plainRows : {false, true}) {
+        for (const Values& v : cases) {
+            usePlainHueRowsForTests(plainRows);
+            SCOPED_TRACE(::testing::Message() << (plainRows ? "rows for any processor, " : "rows as chosen, ") << "hue "
+                                              << v.hue << ", " << v.second << ", " << v.third);
+            const Picture hsv = hsvFilter(picture, v.hue, v.second, v.third);
+            const Picture hls = hlsFilter(picture, v.hue, v.second, v.third);
+            long wrongHsv = 0, wrongHls = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const QRgb c = picture.row24(y)[x];
+                    if (hsv.row24(y)[x] != referenceHsv(c, v.hue, v.second, v.third)) ++wrongHsv;
+                    if (hls.row24(y)[x] != referenceHls(c, v.hue, v.second, v.third)) ++wrongHls;
+                }
+            EXPECT_EQ(wrongHsv, 0);
+            EXPECT_EQ(wrongHls, 0);
+            const QList<QRgb> palette = eightBit.palette();
+            const QList<QRgb> hsvPalette = hsvFilter(eightBit, v.hue, v.second, v.third).palette();
+            const QList<QRgb> hlsPalette = hlsFilter(eightBit, v.hue, v.second, v.third).palette();
+            ASSERT_EQ(hsvPalette.size(), palette.size());
+            ASSERT_EQ(hlsPalette.size(), palette.size());
+            for (int i = 0; i < palette.size(); ++i) {
+                EXPECT_EQ(hsvPalette[i], referenceHsv(palette[i], v.hue, v.second, v.third)) << "entry " << i;
+                EXPECT_EQ(hlsPalette[i], referenceHls(palette[i], v.hue, v.second, v.third)) << "entry " << i;
+            }
+        }
+    }
 }

@@ -63,7 +63,10 @@ inline void writeAll(int fd, const std::string& bytes) {
 
 }  // namespace detail
 
-inline ChildRun runInChild(const std::function<std::string()>& work, int seconds = 10) {
+// `before` (if any) runs in the child before the peak is taken: what it
+// makes does not count as the work's.
+inline ChildRun runInChild(const std::function<std::string()>& work, int seconds = 10,
+                           const std::function<void()>& before = {}) {
     ChildRun run;
     int fds[2];
     if (::pipe(fds) != 0) return run;
@@ -76,6 +79,7 @@ inline ChildRun runInChild(const std::function<std::string()>& work, int seconds
     }
     if (pid == 0) {
         ::close(fds[0]);
+        if (before) before();
         // The peak starts again from what is resident now (where it cannot
         // be reset, only growth beyond the old peak shows).
         {

@@ -100,6 +100,8 @@ TEST_F(PicturesTest, ColourFiltersApplyInPlace) {
     };
     for (const auto& c : cases) {
         const QImage before = child->doc->picture.copy();
+        // In place: the window's picture keeps its storage.
+        const uchar* storage = child->doc->picture.constBits();
         onDialog([&](FilterDialog* d) {
             const double values[3] = {c.a, c.b, c.c};
             for (int v = 0; v < d->valueCount(); ++v) d->setValue(v, values[v]);
@@ -110,12 +112,17 @@ TEST_F(PicturesTest, ColourFiltersApplyInPlace) {
         EXPECT_TRUE(samePixels(c.expected(Picture::fromImage(before)).image(), child->doc->picture))
             << kFilterCaptions[static_cast<int>(c.kind)];
         EXPECT_EQ(before.size(), child->doc->picture.size());
+        EXPECT_EQ(storage, child->doc->picture.constBits()) << kFilterCaptions[static_cast<int>(c.kind)];
     }
-    // An 8-bit picture stays 8-bit under a colour filter.
+    // An 8-bit picture stays 8-bit under a colour filter, its indices where they were.
     child->ConvertTo256Color1Click();
+    const QImage indices = child->doc->picture.copy();
+    const uchar* storage = child->doc->picture.constBits();
     onDialog([](FilterDialog* d) { d->Buttons->button(QDialogButtonBox::Ok)->click(); });
     child->Negative1Click();
     EXPECT_EQ(QImage::Format_Indexed8, child->doc->picture.format());
+    EXPECT_EQ(storage, child->doc->picture.constBits());
+    EXPECT_TRUE(samePixels(imaging::negativeFilter(Picture::fromImage(indices)).image(), child->doc->picture));
 }
 
 // After a convolution filter the window's picture is the filtered one: the

@@ -44,6 +44,26 @@ protected:
     QTemporaryDir dir;
 };
 
+// A picture opened by name and filtered with a colour filter: filtered in its
+// own storage, and the window holds the filtered picture.
+TEST_F(OpenTest, AnOpenedPictureIsFilteredInPlace) {
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("opened.png"));
+    ASSERT_EQ(QString(), imaging::writeImageFile(sample(300, 260), path));
+    TMDIChild* child = openFile(path);
+    ASSERT_NE(nullptr, child);
+    const QImage before = child->doc->picture.copy();
+    const uchar* storage = child->doc->picture.constBits();
+    onDialog([](FilterDialog* d) {
+        d->setValue(0, 45);
+        d->Buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    child->HSV1Click();
+    EXPECT_EQ(storage, child->doc->picture.constBits());
+    EXPECT_TRUE(samePixels(imaging::hsvFilter(Picture::fromImage(before), 45, 0, 0).image(), child->doc->picture));
+    EXPECT_FALSE(samePixels(before, child->doc->picture));
+}
+
 TEST_F(OpenTest, OpensImageFilesOfSeveralKinds) {
     ASSERT_TRUE(dir.isValid());
     const Picture colour = sample(24, 16);

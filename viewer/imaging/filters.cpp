@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -19,31 +20,47 @@ int toByte(double v) {
 
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
-// Applies a colour mapping: to the palette of an 8-bit picture, to every pixel
-// of a 24-bit one, made in one pass from the source's pixels.
-template <typename Map>
-Picture mapColours(const Picture& src, Map map) {
-    if (src.isEmpty() || !src.valid()) return src;
-    if (src.is8Bit()) {
-        QList<QRgb> table = src.palette();
-        for (QRgb& c : table) c = rgbFromColour(map(colourFromRgb(c)));
-        QImage image = src.image();
-        image.setColorTable(table);  // copies the indices once, for the result
-        return Picture::fromImage(image);
+// Applies a mapping of whole rows of pixels, map(in, out, n), where `in` may
+// be `out`: to the palette of an 8-bit picture, to every pixel of a 24-bit
+// one. A picture that owns its pixels is rewritten in place and returned;
+// otherwise the result is new, made in one pass, and the picture stays as it
+// was.
+template <typename RowMap>
+Picture mapRows(Picture&& picture, RowMap map) {
+    if (picture.isEmpty() || !picture.valid()) return Picture(picture);
+    if (picture.is8Bit()) {
+        QList<QRgb> table = picture.palette();
+        QRgb* entries = table.data();
+        map(entries, entries, int(table.size()));
+        Picture out = picture.ownsPixels() ? std::move(picture) : Picture(picture);
+        out.setPalette(table);
+        return out;
     }
-    Picture out = Picture::unfilled(src.width(), src.height());
+    const int w = picture.width(), h = picture.height();
+    if (picture.ownsPixels()) {
+        for (int y = 0; y < h; ++y) {
+            QRgb* row = picture.row24(y);
+            map(row, row, w);
+        }
+        return std::move(picture);
+    }
+    Picture out = Picture::unfilled(w, h);
     if (!out.valid()) return out;
-    for (int y = 0; y < out.height(); ++y) {
-        const QRgb* in = src.row24(y);
-        QRgb* row = out.row24(y);
-        for (int x = 0; x < out.width(); ++x) row[x] = rgbFromColour(map(colourFromRgb(in[x])));
-    }
+    const Picture& src = picture;
+    for (int y = 0; y < h; ++y) map(src.row24(y), out.row24(y), w);
     return out;
 }
 
-Picture mapChannels(const Picture& src, const Lut& r, const Lut& g, const Lut& b) {
-    if (src.is8Bit() || src.isEmpty() || !src.valid())
-        return mapColours(src, [&](Colour c) { return makeColour(r[size_t(redOf(c))], g[size_t(greenOf(c))], b[size_t(blueOf(c))]); });
+// A mapping of one colour at a time.
+template <typename Map>
+Picture mapColours(Picture&& picture, Map map) {
+    return mapRows(std::move(picture), [&](const QRgb* in, QRgb* out, int n) {
+        for (int x = 0; x < n; ++x) out[x] = rgbFromColour(map(colourFromRgb(in[x])));
+    });
+}
+
+// A table for each channel.
+Picture mapChannels(Picture&& picture, const Lut& r, const Lut& g, const Lut& b) {
     // Straight on the pixels: red in bits 16..23 of a QRgb.
     uint32_t red[256], green[256], blue[256];
     for (size_t v = 0; v < 256; ++v) {
@@ -51,17 +68,12 @@ Picture mapChannels(const Picture& src, const Lut& r, const Lut& g, const Lut& b
         green[v] = uint32_t(g[v]) << 8;
         blue[v] = b[v];
     }
-    Picture out = Picture::unfilled(src.width(), src.height());
-    if (!out.valid()) return out;
-    for (int y = 0; y < out.height(); ++y) {
-        const QRgb* in = src.row24(y);
-        QRgb* row = out.row24(y);
-        for (int x = 0; x < out.width(); ++x) {
+    return mapRows(std::move(picture), [&](const QRgb* in, QRgb* out, int n) {
+        for (int x = 0; x < n; ++x) {
             const QRgb c = in[x];
-            row[x] = red[(c >> 16) & 255u] | green[(c >> 8) & 255u] | blue[c & 255u];
+            out[x] = red[(c >> 16) & 255u] | green[(c >> 8) & 255u] | blue[c & 255u];
         }
-    }
-    return out;
+    });
 }
 
 Lut offsetLut(int offset) {
@@ -78,40 +90,6 @@ double wrapHue(double h) {
     else if (!(h > -360.0 && h < 360.0)) h = std::fmod(h, 360.0);
     return h < 0.0 ? h + 360.0 : h;
 }
-
-void rgbToHsv(double r, double g, double b, double& h, double& s, double& v) {
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
-    v = mx;
-    s = mx > 0.0 ? d / mx : 0.0;
-    h = 0.0;
-    if (d > 0.0) {
-        if (mx == r) h = 60.0 * ((g - b) / d);
-        else if (mx == g) h = 60.0 * ((b - r) / d + 2.0);
-        else h = 60.0 * ((r - g) / d + 4.0);
-        h = wrapHue(h);
-    }
-}
-
-// Channel from hue sector with chroma c, the second largest x and a base m.
-void fromHue(double h, double c, double m, double& r, double& g, double& b) {
-    const double hp = h / 60.0;
-    // hp lies in 0..6: taking off the even part is exact, as fmod is.
-    const double x = c * (1.0 - std::fabs(hp - 2.0 * std::floor(hp / 2.0) - 1.0));
-    double r1 = 0, g1 = 0, b1 = 0;
-    switch (std::min(int(hp), 5)) {
-    case 0: r1 = c; g1 = x; break;
-    case 1: r1 = x; g1 = c; break;
-    case 2: g1 = c; b1 = x; break;
-    case 3: g1 = x; b1 = c; break;
-    case 4: r1 = x; b1 = c; break;
-    default: r1 = c; b1 = x; break;
-    }
-    r = r1 + m;
-    g = g1 + m;
-    b = b1 + m;
-}
-
-Colour fromUnit(double r, double g, double b) { return makeColour(toByte(r * 255.0), toByte(g * 255.0), toByte(b * 255.0)); }
 
 // Adds the weighted kernel b to a (both odd-sided), in a kernel of the larger side.
 ConvKernel blend(const ConvKernel& a, double wa, const ConvKernel& b, double wb) {
@@ -512,18 +490,290 @@ void convolveWhole(const Picture& src, Picture& out, const ConvKernel& k, double
     }
 }
 
+
+// ---- Hue filters ----------------------------------------------------------------------------------------
+//
+// The HSV and HLS filters work on a block of pixels at a time, in vectors of
+// two doubles (SSE2 on x86-64, plain code where there are no vectors), two
+// vectors to a block so that the long chains of dependent steps of several
+// pixels overlap. Each lane does the arithmetic of one pixel as the plain
+// per-pixel code does it: the same operations in the same order, its
+// branches turned into selections, so every colour comes out the same.
+// Channels go to 0..1 as v / 255; hues are degrees in 0..360. None of the
+// values is ever a negative zero, so a selection may also be written as a
+// minimum, a maximum or an addition of zero.
+
+typedef double D2 __attribute__((vector_size(16)));
+typedef int64_t L2 __attribute__((vector_size(16)));  // lane masks of D2
+typedef int32_t I2 __attribute__((vector_size(8)));
+typedef uint32_t U2 __attribute__((vector_size(8)));
+constexpr int kHueVectors = 2;
+constexpr int kHueBlock = 2 * kHueVectors;  // pixels
+
+// The values of one step for the pixels of a block, and lane masks.
+struct Lanes {
+    D2 v[kHueVectors];
+};
+struct Mask {
+    L2 m[kHueVectors];
+};
+
+#define VOLMAR_HUE_INLINE [[gnu::always_inline]] inline
+// Loops over a block's vectors are unrolled whole, so that its values stay in
+// registers.
+#define VOLMAR_HUE_EACH _Pragma("GCC unroll 4")
+#define VOLMAR_HUE_LANEWISE(Result, name, A, B, expression)                   \
+    VOLMAR_HUE_INLINE Result name(A a, B b) {                                 \
+        Result r;                                                             \
+        VOLMAR_HUE_EACH for (int i = 0; i < kHueVectors; ++i) r.expression; \
+        return r;                                                             \
+    }
+VOLMAR_HUE_LANEWISE(Lanes, operator+, const Lanes&, const Lanes&, v[i] = a.v[i] + b.v[i])
+VOLMAR_HUE_LANEWISE(Lanes, operator-, const Lanes&, const Lanes&, v[i] = a.v[i] - b.v[i])
+VOLMAR_HUE_LANEWISE(Lanes, operator*, const Lanes&, const Lanes&, v[i] = a.v[i] * b.v[i])
+VOLMAR_HUE_LANEWISE(Lanes, operator/, const Lanes&, const Lanes&, v[i] = a.v[i] / b.v[i])
+VOLMAR_HUE_LANEWISE(Lanes, operator+, const Lanes&, double, v[i] = a.v[i] + b)
+VOLMAR_HUE_LANEWISE(Lanes, operator-, const Lanes&, double, v[i] = a.v[i] - b)
+VOLMAR_HUE_LANEWISE(Lanes, operator-, double, const Lanes&, v[i] = a - b.v[i])
+VOLMAR_HUE_LANEWISE(Lanes, operator*, double, const Lanes&, v[i] = a * b.v[i])
+VOLMAR_HUE_LANEWISE(Lanes, operator*, const Lanes&, double, v[i] = a.v[i] * b)
+VOLMAR_HUE_LANEWISE(Lanes, operator/, const Lanes&, double, v[i] = a.v[i] / b)
+VOLMAR_HUE_LANEWISE(Mask, operator<, const Lanes&, double, m[i] = a.v[i] < b)
+VOLMAR_HUE_LANEWISE(Mask, operator>, const Lanes&, double, m[i] = a.v[i] > b)
+VOLMAR_HUE_LANEWISE(Mask, operator>=, const Lanes&, double, m[i] = a.v[i] >= b)
+VOLMAR_HUE_LANEWISE(Mask, operator==, const Lanes&, double, m[i] = a.v[i] == b)
+VOLMAR_HUE_LANEWISE(Mask, operator==, const Lanes&, const Lanes&, m[i] = a.v[i] == b.v[i])
+VOLMAR_HUE_LANEWISE(Mask, operator|, const Mask&, const Mask&, m[i] = a.m[i] | b.m[i])
+VOLMAR_HUE_LANEWISE(Mask, operator&, const Mask&, const Mask&, m[i] = a.m[i] & b.m[i])
+// The larger and the smaller of each pair (SSE2's maxpd and minpd).
+VOLMAR_HUE_LANEWISE(Lanes, maxOf, const Lanes&, const Lanes&, v[i] = a.v[i] > b.v[i] ? a.v[i] : b.v[i])
+VOLMAR_HUE_LANEWISE(Lanes, minOf, const Lanes&, const Lanes&, v[i] = a.v[i] < b.v[i] ? a.v[i] : b.v[i])
+VOLMAR_HUE_LANEWISE(Lanes, maxOf, const Lanes&, double, v[i] = a.v[i] > b ? a.v[i] : b - D2{})
+VOLMAR_HUE_LANEWISE(Lanes, minOf, const Lanes&, double, v[i] = a.v[i] < b ? a.v[i] : b - D2{})
+#undef VOLMAR_HUE_LANEWISE
+
+VOLMAR_HUE_INLINE Lanes bitsAnd(const Mask& m, const Lanes& a) {
+    Lanes r;
+    VOLMAR_HUE_EACH
+    for (int i = 0; i < kHueVectors; ++i) {
+        L2 bits;
+        std::memcpy(&bits, &a.v[i], sizeof bits);
+        bits &= m.m[i];
+        std::memcpy(&r.v[i], &bits, sizeof bits);
+    }
+    return r;
+}
+// m ? a : 0 and m ? a : b, lane by lane.
+VOLMAR_HUE_INLINE Lanes select(const Mask& m, const Lanes& a) { return bitsAnd(m, a); }
+VOLMAR_HUE_INLINE Mask operator!(Mask a) {
+    VOLMAR_HUE_EACH
+    for (L2& m : a.m) m = ~m;
+    return a;
+}
+VOLMAR_HUE_INLINE Lanes select(const Mask& m, const Lanes& a, const Lanes& b) {
+    Lanes r;
+    VOLMAR_HUE_EACH
+    for (int i = 0; i < kHueVectors; ++i) r.v[i] = m.m[i] ? a.v[i] : b.v[i];
+    return r;
+}
+// m ? a : 0 for a constant a.
+VOLMAR_HUE_INLINE Lanes select(const Mask& m, double a) {
+    Lanes splat;
+    VOLMAR_HUE_EACH
+    for (D2& v : splat.v) v = D2{a, a};
+    return bitsAnd(m, splat);
+}
+VOLMAR_HUE_INLINE Lanes absOf(const Lanes& a) {
+    Mask magnitude;
+    VOLMAR_HUE_EACH
+    for (L2& m : magnitude.m) m = L2{INT64_MAX, INT64_MAX};
+    return bitsAnd(magnitude, a);
+}
+// The integer part of each lane (for magnitudes below 2^31), as the plain
+// code's truncation to int gives it.
+VOLMAR_HUE_INLINE Lanes integerPart(const Lanes& a) {
+    Lanes r;
+    VOLMAR_HUE_EACH
+    for (int i = 0; i < kHueVectors; ++i) r.v[i] = __builtin_convertvector(__builtin_convertvector(a.v[i], I2), D2);
+    return r;
+}
+
+// v / 255 for every channel value.
+const std::array<double, 256>& unitChannels() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int v = 0; v < 256; ++v) t[size_t(v)] = v / 255.0;
+        return t;
+    }();
+    return table;
+}
+
+// A block's channels in 0..1.
+struct UnitRgb {
+    Lanes r, g, b;
+};
+
+VOLMAR_HUE_INLINE UnitRgb unpackUnit(const QRgb* in) {
+    const std::array<double, 256>& unit = unitChannels();
+    UnitRgb c;
+    VOLMAR_HUE_EACH
+    for (int i = 0; i < kHueVectors; ++i) {
+        const QRgb p = in[2 * i], q = in[2 * i + 1];
+        c.r.v[i] = D2{unit[(p >> 16) & 255u], unit[(q >> 16) & 255u]};
+        c.g.v[i] = D2{unit[(p >> 8) & 255u], unit[(q >> 8) & 255u]};
+        c.b.v[i] = D2{unit[p & 255u], unit[q & 255u]};
+    }
+    return c;
+}
+
+// std::clamp(v, 0.0, 1.0).
+VOLMAR_HUE_INLINE Lanes unitClamp(const Lanes& v) { return minOf(maxOf(v, 0.0), 1.0); }
+
+// The hue of an RGB colour with maximum mx and difference d = max - min, in
+// 0..360 (0 for greys): 60 (g - b) / d where red is largest, 60 ((b - r) / d
+// + 2) where green is, 60 ((r - g) / d + 4) where blue is.
+VOLMAR_HUE_INLINE Lanes hueOf(const UnitRgb& c, const Lanes& mx, const Lanes& d, const Mask& coloured) {
+    const Mask redMost = mx == c.r, greenMost = mx == c.g;
+    const Lanes q = select(redMost, c.g - c.b, select(greenMost, c.b - c.r, c.r - c.g)) /
+                    select(coloured, d, select(!coloured, 1.0));
+    const Lanes h = select(coloured, 60.0 * (q + select(!redMost, select(greenMost, 2.0) + select(!greenMost, 4.0))));
+    return h + select(h < 0.0, 360.0);  // wrapHue on -60..300
+}
+
+// wrapHue of each lane.
+VOLMAR_HUE_INLINE Lanes wrapHues(Lanes h) {
+    // One turn either way, as wrapHue takes it off; the rest one by one.
+    const Mask near = (h > -360.0) & (h < 720.0);
+    bool all = true;
+    VOLMAR_HUE_EACH
+    for (const L2& m : near.m) all = all && m[0] && m[1];
+    if (all) {
+        h = h - select(h >= 360.0, 360.0);
+        return h + select(h < 0.0, 360.0);
+    }
+    VOLMAR_HUE_EACH
+    for (D2& v : h.v) v = D2{wrapHue(v[0]), wrapHue(v[1])};
+    return h;
+}
+
+// toByte of 255 v: 0 for v not above 0, 255 from 255 on, else v + 0.5
+// truncated.
+VOLMAR_HUE_INLINE U2 byteOf(const D2& v) {
+    D2 t = v * 255.0 + 0.5;
+    t = t > 0.0 ? t : D2{};
+    t = t < 255.0 ? t : D2{255.0, 255.0};
+    return U2(__builtin_convertvector(t, I2));
+}
+
+// The colours of hue h (0..360) with chroma c over the base m, into a block's
+// pixels: channel 255 v rounded and held to 0..255, where the largest channel
+// is c + m, the second x + m with x = c (1 - |(h / 60) mod 2 - 1|) and the
+// smallest m.
+VOLMAR_HUE_INLINE void fromHue(const Lanes& h, const Lanes& c, const Lanes& m, QRgb* out) {
+    const Lanes hp = h / 60.0;
+    // hp lies in 0..6: the integer part is floor, and taking off the even
+    // part is exact, as fmod is.
+    const Lanes x = c * (1.0 - absOf(hp - 2.0 * integerPart(hp / 2.0) - 1.0));
+    const Lanes sector = minOf(integerPart(hp), 5.0);
+    const Mask s0 = sector == 0.0, s1 = sector == 1.0, s2 = sector == 2.0, s3 = sector == 3.0, s4 = sector == 4.0,
+               s5 = sector == 5.0;
+    // One of c, x and 0 to each channel; the zero is added as the plain code adds it.
+    const Lanes r1 = select(s0 | s5, c) + select(s1 | s4, x);
+    const Lanes g1 = select(s1 | s2, c) + select(s0 | s3, x);
+    const Lanes b1 = select(s3 | s4, c) + select(s2 | s5, x);
+    const Lanes r = r1 + m, g = g1 + m, b = b1 + m;
+    VOLMAR_HUE_EACH
+    for (int i = 0; i < kHueVectors; ++i) {
+        const U2 pixels = 0xff000000u | byteOf(r.v[i]) << 16 | byteOf(g.v[i]) << 8 | byteOf(b.v[i]);
+        std::memcpy(out + 2 * i, &pixels, sizeof pixels);
+    }
+}
+#undef VOLMAR_HUE_INLINE
+#undef VOLMAR_HUE_EACH
+
+// Runs a filter of a block of pixels at a time over a row; the last pixels of
+// a row not a whole number of blocks long go through a block of their own.
+template <typename Block>
+[[gnu::always_inline]] inline void hueRow(const QRgb* in, QRgb* out, int n, Block block) {
+    int x = 0;
+    for (; x + kHueBlock <= n; x += kHueBlock) block(in + x, out + x);
+    if (x < n) {
+        QRgb tail[kHueBlock] = {};
+        std::copy(in + x, in + n, tail);
+        block(tail, tail);
+        std::copy(tail, tail + (n - x), out + x);
+    }
+}
+
+// A row of the HLS filter (hue turned by dh degrees, lightness and
+// saturation moved by dl and ds in 0..1) and of the HSV filter.
+[[gnu::always_inline]] inline void hlsRow(const QRgb* in, QRgb* out, int n, double dh, double dl, double ds) {
+    hueRow(in, out, n, [=](const QRgb* pixels, QRgb* result) __attribute__((always_inline)) {
+        const UnitRgb c = unpackUnit(pixels);
+        const Lanes mx = maxOf(maxOf(c.r, c.g), c.b), mn = minOf(minOf(c.r, c.g), c.b), d = mx - mn;
+        Lanes l = (mx + mn) / 2.0;
+        const Mask coloured = d > 0.0;
+        const Lanes s = select(coloured, d / select(coloured, 1.0 - absOf(2.0 * l - 1.0), select(!coloured, 1.0)));
+        const Lanes h = wrapHues(hueOf(c, mx, d, coloured) + dh);
+        l = unitClamp(l + dl);
+        const Lanes chroma = (1.0 - absOf(2.0 * l - 1.0)) * unitClamp(s + ds);
+        fromHue(h, chroma, l - chroma / 2.0, result);
+    });
+}
+
+[[gnu::always_inline]] inline void hsvRow(const QRgb* in, QRgb* out, int n, double dh, double ds, double dv) {
+    hueRow(in, out, n, [=](const QRgb* pixels, QRgb* result) __attribute__((always_inline)) {
+        const UnitRgb c = unpackUnit(pixels);
+        const Lanes mx = maxOf(maxOf(c.r, c.g), c.b), mn = minOf(minOf(c.r, c.g), c.b), d = mx - mn;
+        const Mask lit = mx > 0.0;
+        const Lanes s = select(lit, d / select(lit, mx, select(!lit, 1.0)));
+        const Lanes h = wrapHues(hueOf(c, mx, d, d > 0.0) + dh);
+        const Lanes v = unitClamp(mx + dv);
+        const Lanes chroma = v * unitClamp(s + ds);
+        fromHue(h, chroma, v - chroma, result);
+    });
+}
+
+// Each made twice: for any processor, and for those with AVX, where the same
+// arithmetic takes fewer instructions (three operands, no copies).
+using HueRow = void (*)(const QRgb*, QRgb*, int, double, double, double);
+void hlsRowPlain(const QRgb* in, QRgb* out, int n, double dh, double dl, double ds) { hlsRow(in, out, n, dh, dl, ds); }
+void hsvRowPlain(const QRgb* in, QRgb* out, int n, double dh, double ds, double dv) { hsvRow(in, out, n, dh, ds, dv); }
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx")]] void hlsRowAvx(const QRgb* in, QRgb* out, int n, double dh, double dl, double ds) {
+    hlsRow(in, out, n, dh, dl, ds);
+}
+[[gnu::target("avx")]] void hsvRowAvx(const QRgb* in, QRgb* out, int n, double dh, double ds, double dv) {
+    hsvRow(in, out, n, dh, ds, dv);
+}
+bool avxMade() {
+    static const bool avx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return avx;
+}
+#else
+constexpr HueRow hlsRowAvx = hlsRowPlain, hsvRowAvx = hsvRowPlain;
+bool avxMade() { return false; }
+#endif
+
+std::atomic<bool> plainHueRows{false};
+
+HueRow hueRows(HueRow plain, HueRow avx) { return avxMade() && !plainHueRows.load(std::memory_order_relaxed) ? avx : plain; }
+
 }  // namespace
 
-Picture rgbFilter(const Picture& src, int red, int green, int blue) {
-    return mapChannels(src, offsetLut(red), offsetLut(green), offsetLut(blue));
+Picture rgbFilter(Picture&& picture, int red, int green, int blue) {
+    return mapChannels(std::move(picture), offsetLut(red), offsetLut(green), offsetLut(blue));
 }
 
-Picture cmyFilter(const Picture& src, int cyan, int magenta, int yellow) {
-    return mapChannels(src, offsetLut(-cyan), offsetLut(-magenta), offsetLut(-yellow));
+Picture cmyFilter(Picture&& picture, int cyan, int magenta, int yellow) {
+    return mapChannels(std::move(picture), offsetLut(-cyan), offsetLut(-magenta), offsetLut(-yellow));
 }
 
-Picture ycbcrFilter(const Picture& src, int dy, int dcb, int dcr) {
-    return mapColours(src, [=](Colour c) {
+Picture ycbcrFilter(Picture&& picture, int dy, int dcb, int dcr) {
+    return mapColours(std::move(picture), [=](Colour c) {
         const double r = redOf(c), g = greenOf(c), b = blueOf(c);
         const double y = 0.299 * r + 0.587 * g + 0.114 * b + dy;
         const double cb = -0.168736 * r - 0.331264 * g + 0.5 * b + dcb;
@@ -532,45 +782,25 @@ Picture ycbcrFilter(const Picture& src, int dy, int dcb, int dcr) {
     });
 }
 
-Picture hlsFilter(const Picture& src, double dh, double dl, double ds) {
+Picture hlsFilter(Picture&& picture, double dh, double dl, double ds) {
     dh = finiteOr(dh, 0.0);
     dl = finiteOr(dl, 0.0) / 100.0;
     ds = finiteOr(ds, 0.0) / 100.0;
-    return mapColours(src, [=](Colour c) {
-        const double r = redOf(c) / 255.0, g = greenOf(c) / 255.0, b = blueOf(c) / 255.0;
-        const double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
-        double h, s, v;
-        rgbToHsv(r, g, b, h, s, v);
-        double l = (mx + mn) / 2.0;
-        s = d > 0.0 ? d / (1.0 - std::fabs(2.0 * l - 1.0)) : 0.0;
-        h = wrapHue(h + dh);
-        l = std::clamp(l + dl, 0.0, 1.0);
-        s = std::clamp(s + ds, 0.0, 1.0);
-        const double chroma = (1.0 - std::fabs(2.0 * l - 1.0)) * s;
-        double ro, go, bo;
-        fromHue(h, chroma, l - chroma / 2.0, ro, go, bo);
-        return fromUnit(ro, go, bo);
-    });
+    const HueRow row = hueRows(hlsRowPlain, hlsRowAvx);
+    return mapRows(std::move(picture), [=](const QRgb* in, QRgb* out, int n) { row(in, out, n, dh, dl, ds); });
 }
 
-Picture hsvFilter(const Picture& src, double dh, double ds, double dv) {
+Picture hsvFilter(Picture&& picture, double dh, double ds, double dv) {
     dh = finiteOr(dh, 0.0);
     ds = finiteOr(ds, 0.0) / 100.0;
     dv = finiteOr(dv, 0.0) / 100.0;
-    return mapColours(src, [=](Colour c) {
-        double h, s, v;
-        rgbToHsv(redOf(c) / 255.0, greenOf(c) / 255.0, blueOf(c) / 255.0, h, s, v);
-        h = wrapHue(h + dh);
-        s = std::clamp(s + ds, 0.0, 1.0);
-        v = std::clamp(v + dv, 0.0, 1.0);
-        const double chroma = v * s;
-        double ro, go, bo;
-        fromHue(h, chroma, v - chroma, ro, go, bo);
-        return fromUnit(ro, go, bo);
-    });
+    const HueRow row = hueRows(hsvRowPlain, hsvRowAvx);
+    return mapRows(std::move(picture), [=](const QRgb* in, QRgb* out, int n) { row(in, out, n, dh, ds, dv); });
 }
 
-Picture bcgFilter(const Picture& src, const BcgValues& values) {
+void usePlainHueRowsForTests(bool plain) { plainHueRows = plain; }
+
+Picture bcgFilter(Picture&& picture, const BcgValues& values) {
     const double contrast = finiteOr(values.contrast, 1.0);
     double gamma = finiteOr(values.gamma, 1.0);
     if (gamma <= 0.0) gamma = 1.0;
@@ -581,10 +811,10 @@ Picture bcgFilter(const Picture& src, const BcgValues& values) {
         p = std::clamp((p - 0.5) * contrast + 0.5, -1e6, 1e6);
         lut[size_t(v)] = uint8_t(toByte(p * 255.0 + values.brightness));
     }
-    return mapChannels(src, lut, lut, lut);
+    return mapChannels(std::move(picture), lut, lut, lut);
 }
 
-Picture grayscaleFilter(const Picture& src, double wr, double wg, double wb) {
+Picture grayscaleFilter(Picture&& picture, double wr, double wg, double wb) {
     const bool usable = std::isfinite(wr) && std::isfinite(wg) && std::isfinite(wb) && wr >= 0 && wg >= 0 &&
                         wb >= 0 && wr + wg + wb > 0 && std::isfinite(wr + wg + wb);
     if (!usable) {
@@ -603,27 +833,38 @@ Picture grayscaleFilter(const Picture& src, double wr, double wg, double wb) {
         g[size_t(v)] = wg * v;
         b[size_t(v)] = wb * v;
     }
-    return mapColours(src, [&](Colour c) {
+    return mapColours(std::move(picture), [&](Colour c) {
         const int grey = toByte(r[size_t(redOf(c))] + g[size_t(greenOf(c))] + b[size_t(blueOf(c))]);
         return makeColour(grey, grey, grey);
     });
 }
 
-Picture negativeFilter(const Picture& src) {
-    Lut lut{};
-    for (int v = 0; v < 256; ++v) lut[size_t(v)] = uint8_t(255 - v);
-    if (src.is8Bit() || src.isEmpty() || !src.valid()) return mapChannels(src, lut, lut, lut);
+Picture negativeFilter(Picture&& picture) {
     // 255 - v is v with its eight bits flipped: the three channels of a pixel
     // at once, several pixels to a vector.
-    Picture out = Picture::unfilled(src.width(), src.height());
-    if (!out.valid()) return out;
-    for (int y = 0; y < out.height(); ++y) {
-        const QRgb* in = src.row24(y);
-        QRgb* row = out.row24(y);
-        for (int x = 0; x < out.width(); ++x) row[x] = (in[x] ^ 0x00ffffffu) | 0xff000000u;
-    }
-    return out;
+    return mapRows(std::move(picture), [](const QRgb* in, QRgb* out, int n) {
+        for (int x = 0; x < n; ++x) out[x] = (in[x] ^ 0x00ffffffu) | 0xff000000u;
+    });
 }
+
+// On a picture that others may hold: a picture sharing its pixels, never
+// rewritten.
+Picture rgbFilter(const Picture& src, int red, int green, int blue) { return rgbFilter(Picture(src), red, green, blue); }
+Picture cmyFilter(const Picture& src, int cyan, int magenta, int yellow) {
+    return cmyFilter(Picture(src), cyan, magenta, yellow);
+}
+Picture ycbcrFilter(const Picture& src, int y, int cb, int cr) { return ycbcrFilter(Picture(src), y, cb, cr); }
+Picture hlsFilter(const Picture& src, double hue, double lightness, double saturation) {
+    return hlsFilter(Picture(src), hue, lightness, saturation);
+}
+Picture hsvFilter(const Picture& src, double hue, double saturation, double value) {
+    return hsvFilter(Picture(src), hue, saturation, value);
+}
+Picture bcgFilter(const Picture& src, const BcgValues& values) { return bcgFilter(Picture(src), values); }
+Picture grayscaleFilter(const Picture& src, double redWeight, double greenWeight, double blueWeight) {
+    return grayscaleFilter(Picture(src), redWeight, greenWeight, blueWeight);
+}
+Picture negativeFilter(const Picture& src) { return negativeFilter(Picture(src)); }
 
 ConvKernel gaussianKernel(double sd) {
     if (!std::isfinite(sd) || sd <= 0.0) return kIdentity;

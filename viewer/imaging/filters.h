@@ -1,9 +1,13 @@
-// Picture filters: the colour filters (applied to a picture in place by the
-// windows; here as functions that return the filtered picture) and the
-// convolution filters with their kernel set-ups.
+// Picture filters: the colour filters and the convolution filters with their
+// kernel set-ups.
 //
 // Colour filters work pixel by pixel; on an 8-bit picture they change the
-// palette and keep the indices. Convolution filters give a 24-bit picture of the
+// palette and keep the indices. Each comes in two forms. Given a picture to
+// keep (const), it makes a new one. Handed a picture (an rvalue) that owns its
+// pixels, it filters them in place and returns that picture, as a window
+// filters its own; a picture whose pixels are shared is left as it was and the
+// result is new. A new result may lack storage (check valid()); the picture
+// handed over is then left as it was too. Convolution filters give a 24-bit picture of the
 // same size; pixels beyond the edges repeat the edge pixels. Results are rounded
 // to the nearest integer (halves away from zero) and held to 0..255. Parameters
 // that are not finite numbers count as their neutral values.
@@ -18,15 +22,23 @@ namespace volmar::imaging {
 
 // Channel offsets -255..255 added to red, green and blue.
 Picture rgbFilter(const Picture& src, int red, int green, int blue);
+Picture rgbFilter(Picture&& picture, int red, int green, int blue);
 // Offsets -255..255 added to cyan (255 - red), magenta and yellow.
 Picture cmyFilter(const Picture& src, int cyan, int magenta, int yellow);
+Picture cmyFilter(Picture&& picture, int cyan, int magenta, int yellow);
 // Offsets -255..255 added to the full-range Y, Cb and Cr of each pixel.
 Picture ycbcrFilter(const Picture& src, int y, int cb, int cr);
+Picture ycbcrFilter(Picture&& picture, int y, int cb, int cr);
 // Hue turned by `hue` degrees; lightness and saturation (0..100) moved by
 // -100..100.
 Picture hlsFilter(const Picture& src, double hue, double lightness, double saturation);
+Picture hlsFilter(Picture&& picture, double hue, double lightness, double saturation);
 // Hue turned by `hue` degrees; saturation and value (0..100) moved by -100..100.
 Picture hsvFilter(const Picture& src, double hue, double saturation, double value);
+Picture hsvFilter(Picture&& picture, double hue, double saturation, double value);
+// The hue filters run a make for processors with AVX where there is one; tests
+// set this to run the other make, which gives the same colours.
+void usePlainHueRowsForTests(bool plain);
 
 // Brightness, contrast and gamma. With v = channel / 255:
 // channel' = 255 * ((v ^ (1 / gamma) - 0.5) * contrast + 0.5) + brightness.
@@ -38,13 +50,17 @@ struct BcgValues {
     double gamma = 1.0;
 };
 Picture bcgFilter(const Picture& src, const BcgValues& values);
+Picture bcgFilter(Picture&& picture, const BcgValues& values);
 
 // Grey from the weighted channels (weights normalised by their sum; weights
 // that are negative or all zero give the standard luminance weights).
 Picture grayscaleFilter(const Picture& src, double redWeight = 0.299, double greenWeight = 0.587,
                         double blueWeight = 0.114);
+Picture grayscaleFilter(Picture&& picture, double redWeight = 0.299, double greenWeight = 0.587,
+                        double blueWeight = 0.114);
 // 255 - channel.
 Picture negativeFilter(const Picture& src);
+Picture negativeFilter(Picture&& picture);
 
 // One separable part of a kernel: `scale` times the outer product of the
 // symmetric 1-D `taps` (odd in number, centre in the middle) with themselves.

@@ -58,6 +58,11 @@ Picture Picture::unfilled(int width, int height) {
     return p;
 }
 
+void Picture::setPalette(const QList<QRgb>& palette) {
+    if (!is8Bit() || image_.isNull()) return;
+    image_.setColorTable(palette);  // null when the copy of shared pixels found no storage
+}
+
 Picture Picture::fromImage(const QImage& image) {
     Picture p;
     if (image.isNull()) return p;

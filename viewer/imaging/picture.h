@@ -59,6 +59,9 @@ public:
     bool isEmpty() const { return width_ == 0 || height_ == 0; }
     // False when the picture has pixels but no storage could be had for them.
     bool valid() const { return isEmpty() || !image_.isNull(); }
+    // No other picture or image shares the pixels: writing them changes this
+    // picture only, in its own storage.
+    bool ownsPixels() const { return !image_.isNull() && image_.isDetached(); }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_ && !image_.isNull(); }
 
     // The colour of a pixel; 0 (black) outside the picture.
@@ -75,6 +78,10 @@ public:
     int paletteSize() const { return is8Bit() ? int(image_.colorTable().size()) : 0; }
     Colour paletteColour(int i) const;
     QList<QRgb> palette() const { return is8Bit() ? image_.colorTable() : QList<QRgb>(); }
+    // 8-bit pictures: puts `palette` (as many entries as the picture has) in
+    // place of the palette. Shared pixels are copied first; where that copy
+    // finds no storage the picture is left without it (check valid()).
+    void setPalette(const QList<QRgb>& palette);
     // The palette entry nearest to a colour (squared RGB distance).
     int nearestIndex(Colour c) const;
     // Every palette entry is a grey (red = green = blue).

@@ -154,7 +154,7 @@ void FilterDialog::setPreviewPicture(const QImage& picture) {
         sample_ = picture.convertToFormat(QImage::Format_RGB32)
                       .scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     } else {
-        sample_ = picture;
+        sample_ = picture.copy();  // its own: the window's picture stays unshared, to be filtered in place
     }
     updatePreview();
 }
@@ -171,39 +171,43 @@ int FilterDialog::exec() {
 }
 
 PictureResult FilterDialog::apply(const QImage& picture, const std::function<void(int, int)>& progress) const {
-    return filtered(picture, progress, true);
+    QImage shared = picture;
+    return filtered(shared, progress, true);
 }
 
-PictureResult FilterDialog::filtered(const QImage& picture, const std::function<void(int, int)>& progress,
+PictureResult FilterDialog::applyInPlace(QImage& picture) const { return filtered(picture, {}, true); }
+
+PictureResult FilterDialog::filtered(QImage& picture, const std::function<void(int, int)>& progress,
                                      bool waitCursor) const {
     using imaging::Picture;
     const FilterKind kind = kind_;
     const double a = value(0), b = value(1), c = value(2);
     auto offset = [](double v) { return static_cast<int>(std::lround(v)); };
     const int bright = brightness();
-    return runPictureOperation(picture, [=](const Picture& p) -> Picture {
+    return runPictureOperationInPlace(picture, [=](Picture&& p) -> Picture {
         switch (kind) {
-            case FilterKind::Rgb: return imaging::rgbFilter(p, offset(a), offset(b), offset(c));
-            case FilterKind::Cmy: return imaging::cmyFilter(p, offset(a), offset(b), offset(c));
-            case FilterKind::YCbCr: return imaging::ycbcrFilter(p, offset(a), offset(b), offset(c));
-            case FilterKind::Hls: return imaging::hlsFilter(p, a, b, c);
-            case FilterKind::Hsv: return imaging::hsvFilter(p, a, b, c);
-            case FilterKind::Bcg: return imaging::bcgFilter(p, imaging::BcgValues{bright, b, c});
-            case FilterKind::Grayscale: return imaging::grayscaleFilter(p, a, b, c);
-            case FilterKind::Negative: return imaging::negativeFilter(p);
+            case FilterKind::Rgb: return imaging::rgbFilter(std::move(p), offset(a), offset(b), offset(c));
+            case FilterKind::Cmy: return imaging::cmyFilter(std::move(p), offset(a), offset(b), offset(c));
+            case FilterKind::YCbCr: return imaging::ycbcrFilter(std::move(p), offset(a), offset(b), offset(c));
+            case FilterKind::Hls: return imaging::hlsFilter(std::move(p), a, b, c);
+            case FilterKind::Hsv: return imaging::hsvFilter(std::move(p), a, b, c);
+            case FilterKind::Bcg: return imaging::bcgFilter(std::move(p), imaging::BcgValues{bright, b, c});
+            case FilterKind::Grayscale: return imaging::grayscaleFilter(std::move(p), a, b, c);
+            case FilterKind::Negative: return imaging::negativeFilter(std::move(p));
             case FilterKind::Sharpen: return imaging::convolve(p, imaging::sharpenKernel(a, b), progress);
             case FilterKind::Detail: return imaging::convolve(p, imaging::detailKernel(a, b), progress);
             case FilterKind::Smooth: return imaging::convolve(p, imaging::smoothKernel(a), progress);
             case FilterKind::Blur: return imaging::convolve(p, imaging::blurKernel(a), progress);
             case FilterKind::Contour: return imaging::convolve(p, imaging::contourKernel(a), progress);
         }
-        return p;
+        return Picture(p);
     }, waitCursor);
 }
 
 void FilterDialog::updatePreview() {
     previewTimer_.stop();
-    preview_ = sample_.isNull() ? QImage() : filtered(sample_, {}, false).picture;
+    QImage sample = sample_;  // shared, so the sample stays as it is
+    preview_ = sample.isNull() ? QImage() : filtered(sample, {}, false).picture;
     Preview->setPixmap(preview_.isNull() ? QPixmap() : QPixmap::fromImage(preview_));
     emit previewUpdated();
 }

@@ -45,8 +45,12 @@ public:
 
     // The dialog's filter with its values: colour filters keep the depth of
     // the picture (an 8-bit picture gets a new palette), convolution filters
-    // give a 24-bit picture.
+    // give a 24-bit picture. apply leaves the picture as it is; applyInPlace
+    // filters it in its own storage where nobody else holds it (as a window
+    // applies a colour filter), and it becomes the result, or stays as it was
+    // on an error.
     PictureResult apply(const QImage& picture, const std::function<void(int, int)>& progress = {}) const;
+    PictureResult applyInPlace(QImage& picture) const;
 
     int valueCount() const { return static_cast<int>(edits_.size()); }
     double value(int i) const;
@@ -69,7 +73,7 @@ signals:
     void previewUpdated();
 
 private:
-    PictureResult filtered(const QImage& picture, const std::function<void(int, int)>& progress, bool waitCursor) const;
+    PictureResult filtered(QImage& picture, const std::function<void(int, int)>& progress, bool waitCursor) const;
 
     FilterKind kind_;
     QList<QDoubleSpinBox*> edits_;

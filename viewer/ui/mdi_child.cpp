@@ -878,7 +878,7 @@ void TMDIChild::runFilterDialog(FilterKind kind) {
     PGImage1->viewport()->repaint();
     if (!isConvolutionFilter(kind)) {
         // Colour filters change the picture in place: the same size and depth.
-        if (!takePicture(dialog->apply(doc->picture))) return;
+        if (!takePicture(dialog->applyInPlace(doc->picture))) return;
         if (kind == FilterKind::Bcg) {
             filterBrightness = dialog->brightness();
             filterContrast = dialog->contrast();

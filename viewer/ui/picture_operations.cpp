@@ -44,20 +44,36 @@ private:
 }  // namespace
 
 PictureResult runPictureOperation(const QImage& picture, const PictureOperation& operation, bool waitCursor) {
+    QImage shared = picture;  // the operation sees the pixels shared, so it leaves them as they are
+    return runPictureOperationInPlace(shared, operation, waitCursor);
+}
+
+PictureResult runPictureOperationInPlace(QImage& picture, const PictureOperation& operation, bool waitCursor) {
     PictureResult result;
     const WaitCursor wait(waitCursor);
     if (pictureOperationWatch) pictureOperationWatch();
+    const auto noMemory = [&](const Picture& p) {
+        result.error = QStringLiteral("Not enough memory for a picture of %1 by %2 pixels").arg(p.width()).arg(p.height());
+        return result;
+    };
+    Picture handed = Picture::fromImage(picture);
+    if (!handed.valid()) return noMemory(handed);
+    // Where the picture needed no conversion, the operation's picture is its
+    // only holder from here on (unless others share the pixels).
+    if (handed.image().cacheKey() == picture.cacheKey()) picture = QImage();
     try {
-        const Picture made = operation(Picture::fromImage(picture));
+        const Picture made = operation(std::move(handed));
         if (made.valid()) {
-            result.picture = made.image();
+            picture = made.image();
+            result.picture = picture;
             return result;
         }
-        result.error =
-            QStringLiteral("Not enough memory for a picture of %1 by %2 pixels").arg(made.width()).arg(made.height());
+        noMemory(made);
     } catch (const std::bad_alloc&) {
         result.error = QStringLiteral("Not enough memory for the picture operation");
     }
+    // A failed operation leaves the picture handed to it as it was.
+    if (picture.isNull()) picture = handed.image();
     return result;
 }
 

@@ -26,9 +26,15 @@ struct PictureResult {
 // Runs an operation of the imaging layer on a picture; a result without
 // storage for its pixels, or memory running out on the way, gives an error.
 // The wait cursor shows while it runs, unless waitCursor is false (a
-// dialog's preview).
-using PictureOperation = std::function<imaging::Picture(const imaging::Picture&)>;
+// dialog's preview). The operation is handed the picture and may filter it in
+// place where nobody else holds its pixels (the colour filters do).
+using PictureOperation = std::function<imaging::Picture(imaging::Picture&&)>;
+// The picture stays as it is; the result is a new one.
 PictureResult runPictureOperation(const QImage& picture, const PictureOperation& operation, bool waitCursor = true);
+// A window's own picture, which becomes the result (also given in the
+// returned one): filtered in its own storage unless others share it. On an
+// error the picture stays as it was.
+PictureResult runPictureOperationInPlace(QImage& picture, const PictureOperation& operation, bool waitCursor = true);
 // Called as each operation starts, with the wait cursor up (for tests; empty
 // otherwise).
 extern std::function<void()> pictureOperationWatch;
