@@ -208,6 +208,10 @@ struct Operation {
     std::string peer;  // ImageMagick's arguments; empty: none
     std::function<Picture(const Picture&)> preview;  // the dialog's preview at the largest settings
     bool inPlace = false;  // a colour filter: the window filters its picture in place
+    // ImageMagick's work may be repeated within a run: each repeat does the
+    // same work (not for the reductions, whose picture shrinks, nor for
+    // grey, after which the picture has one channel).
+    bool peerRepeats = false;
 };
 
 std::vector<Operation> operations() {
@@ -240,15 +244,15 @@ std::vector<Operation> operations() {
         {"Convert To 256 Color", false, [](P p) { return reduceToPalette(p); }, "+dither -colors 252", {}},
         {"Convert To 256 Color, 8-bit", true, [](P p) { return reduceToPalette(p); }, "", {}},
         {"RGB +20 -10 +5", false, [](H p) { return rgbFilter(std::move(p), 20, -10, 5); },
-         "-channel R -evaluate add 7.84% -channel G -evaluate subtract 3.92% -channel B -evaluate add 1.96% +channel", {}, true},
+         "-channel R -evaluate add 7.84% -channel G -evaluate subtract 3.92% -channel B -evaluate add 1.96% +channel", {}, true, true},
         {"HSV hue 30", false, [](H p) { return hsvFilter(std::move(p), 30, 0, 0); },
-         "-define modulate:colorspace=HSB -modulate 100,100,116.667", {}, true},
-        {"HLS hue 30", false, [](H p) { return hlsFilter(std::move(p), 30, 0, 0); }, "-modulate 100,100,116.667", {}, true},
+         "-define modulate:colorspace=HSB -modulate 100,100,116.667", {}, true, true},
+        {"HLS hue 30", false, [](H p) { return hlsFilter(std::move(p), 30, 0, 0); }, "-modulate 100,100,116.667", {}, true, true},
         {"YCbCr +10 0 0", false, [](H p) { return ycbcrFilter(std::move(p), 10, 0, 0); }, "", {}, true},
         {"Brightness, Contrast, Gamma", false, [](H p) { return bcgFilter(std::move(p), {20, 1.2, 1.1}); },
-         "-gamma 1.1 -brightness-contrast 8x20", {}, true},
+         "-gamma 1.1 -brightness-contrast 8x20", {}, true, true},
         {"Grayscale", false, [](H p) { return grayscaleFilter(std::move(p)); }, "-grayscale Rec601Luma", {}, true},
-        {"Negative", false, [](H p) { return negativeFilter(std::move(p)); }, "-negate", {}, true},
+        {"Negative", false, [](H p) { return negativeFilter(std::move(p)); }, "-negate", {}, true, true},
         {"Negative, 8-bit", true, [](H p) { return negativeFilter(std::move(p)); }, "", {}, true},
     };
 }
@@ -315,7 +319,7 @@ int main(int argc, char** argv) {
             // run, to about 100 ms of work, and its time divided.
             int repeats = 1;
             std::string peerWork = op.peer;
-            if (withPeer) {
+            if (withPeer && op.peerRepeats) {
                 const double once = runConvert(convert, input, op.peer) - runConvert(convert, input, "");
                 if (once < 0.02) {
                     repeats = std::clamp(int(std::ceil(0.1 / std::max(once, 0.001))), 1, 100);

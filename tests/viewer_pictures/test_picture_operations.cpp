@@ -2,9 +2,12 @@
 // brightness, contrast and gamma filter through a fractal window's commands.
 #include <QMenu>
 
+#include <new>
+
 #include "cursors.h"
 #include "filters.h"
 #include "palette.h"
+#include "picture_operations.h"
 #include "pictures_fixture.h"
 #include "resample.h"
 
@@ -12,6 +15,30 @@ namespace volmar::viewer::testing {
 namespace {
 
 using imaging::Picture;
+
+// A window's picture handed to an operation that fails stays as it was, in
+// its own storage, and the error says why; one that succeeds in place keeps
+// the storage too.
+TEST_F(PicturesTest, APictureHandedToAFailingOperationStaysAsItWas) {
+    QImage picture(67, 45, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 3, y * 5, (x * y) & 255));
+    const QImage before = picture.copy();
+    const uchar* storage = picture.constBits();
+
+    const PictureResult failed = runPictureOperationInPlace(
+        picture, [](Picture&&) -> Picture { throw std::bad_alloc(); }, false);
+    EXPECT_EQ(QStringLiteral("Not enough memory for the picture operation"), failed.error);
+    EXPECT_EQ(storage, picture.constBits());
+    EXPECT_EQ(before, picture);
+
+    const PictureResult negated = runPictureOperationInPlace(
+        picture, [](Picture&& p) { return imaging::negativeFilter(std::move(p)); }, false);
+    EXPECT_TRUE(negated.ok());
+    EXPECT_EQ(storage, picture.constBits());
+    EXPECT_TRUE(samePixels(imaging::negativeFilter(Picture::fromImage(before)).image(), picture));
+    EXPECT_EQ(picture, negated.picture);
+}
 
 TEST_F(PicturesTest, AntiAliasReducesThroughTheCommandTimer) {
     const struct {
