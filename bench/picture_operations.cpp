@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include "child_run.h"
+#include "escape_count.h"
 #include "filters.h"
 #include "image_io.h"
 #include "palette.h"
@@ -56,15 +57,7 @@ Picture fractalPicture(int w, int h) {
     for (int y = 0; y < h; ++y) {
         QRgb* row = p.row24(y);
         for (int x = 0; x < w; ++x) {
-            const double cx = -2.2 + 3.0 * (x + 0.5) / w, cy = -1.25 + 2.5 * (y + 0.5) / h;
-            double zx = 0, zy = 0;
-            int n = 0;
-            while (n < 24 && zx * zx + zy * zy < 4.0) {
-                const double t = zx * zx - zy * zy + cx;
-                zy = 2 * zx * zy + cy;
-                zx = t;
-                ++n;
-            }
+            const int n = volmar::testing::escapeCount(-2.2 + 3.0 * (x + 0.5) / w, -1.25 + 2.5 * (y + 0.5) / h, 24);
             const int g = int(grain(x, y));
             const int gx = x * 160 / w, gy = y * 120 / h;
             row[x] = n >= 24 ? qRgb(g / 2, gy / 4, g / 3)

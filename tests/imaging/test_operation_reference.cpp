@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "escape_count.h"
 #include "filters.h"
 #include "palette.h"
 #include "resample.h"
@@ -151,16 +152,7 @@ uint32_t noise(int x, int y, int seed) {
 // Escape counts of z^2 + c over part of the plane: bands, sharp edges and
 // flat insides, with a gradient and some grain on top.
 int escapeCount(int x, int y, int w, int h) {
-    const double cx = -2.1 + 2.8 * (x + 0.5) / w, cy = -1.2 + 2.4 * (y + 0.5) / h;
-    double zx = 0, zy = 0;
-    int n = 0;
-    while (n < 60 && zx * zx + zy * zy < 4.0) {
-        const double t = zx * zx - zy * zy + cx;
-        zy = 2 * zx * zy + cy;
-        zx = t;
-        ++n;
-    }
-    return n;
+    return volmar::testing::escapeCount(-2.1 + 2.8 * (x + 0.5) / w, -1.2 + 2.4 * (y + 0.5) / h, 60);
 }
 
 Picture fractalPicture(int w, int h, int seed) {

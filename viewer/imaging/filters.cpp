@@ -82,7 +82,7 @@ Lut offsetLut(int offset) {
     return lut;
 }
 
-// Hue helpers on 0..1 channels; hue in degrees 0..360.
+// A hue in degrees to 0..360.
 double wrapHue(double h) {
     // The same as fmod for the hues that occur (one turn either way), which
     // subtracts a turn exactly there; fmod for the rest.
@@ -490,7 +490,6 @@ void convolveWhole(const Picture& src, Picture& out, const ConvKernel& k, double
     }
 }
 
-
 // ---- Hue filters ----------------------------------------------------------------------------------------
 //
 // The HSV and HLS filters work on a block of pixels at a time, in vectors of
@@ -522,6 +521,12 @@ struct Mask {
 // Loops over a block's vectors are unrolled whole, so that its values stay in
 // registers.
 #define VOLMAR_HUE_EACH _Pragma("GCC unroll 4")
+VOLMAR_HUE_INLINE Lanes splat(double d) {
+    Lanes r;
+    VOLMAR_HUE_EACH
+    for (D2& v : r.v) v = D2{d, d};
+    return r;
+}
 #define VOLMAR_HUE_LANEWISE(Result, name, A, B, expression)                   \
     VOLMAR_HUE_INLINE Result name(A a, B b) {                                 \
         Result r;                                                             \
@@ -548,8 +553,6 @@ VOLMAR_HUE_LANEWISE(Mask, operator&, const Mask&, const Mask&, m[i] = a.m[i] & b
 // The larger and the smaller of each pair (SSE2's maxpd and minpd).
 VOLMAR_HUE_LANEWISE(Lanes, maxOf, const Lanes&, const Lanes&, v[i] = a.v[i] > b.v[i] ? a.v[i] : b.v[i])
 VOLMAR_HUE_LANEWISE(Lanes, minOf, const Lanes&, const Lanes&, v[i] = a.v[i] < b.v[i] ? a.v[i] : b.v[i])
-VOLMAR_HUE_LANEWISE(Lanes, maxOf, const Lanes&, double, v[i] = a.v[i] > b ? a.v[i] : b - D2{})
-VOLMAR_HUE_LANEWISE(Lanes, minOf, const Lanes&, double, v[i] = a.v[i] < b ? a.v[i] : b - D2{})
 #undef VOLMAR_HUE_LANEWISE
 
 VOLMAR_HUE_INLINE Lanes bitsAnd(const Mask& m, const Lanes& a) {
@@ -565,23 +568,12 @@ VOLMAR_HUE_INLINE Lanes bitsAnd(const Mask& m, const Lanes& a) {
 }
 // m ? a : 0 and m ? a : b, lane by lane.
 VOLMAR_HUE_INLINE Lanes select(const Mask& m, const Lanes& a) { return bitsAnd(m, a); }
-VOLMAR_HUE_INLINE Mask operator!(Mask a) {
-    VOLMAR_HUE_EACH
-    for (L2& m : a.m) m = ~m;
-    return a;
-}
+VOLMAR_HUE_INLINE Lanes select(const Mask& m, double a) { return bitsAnd(m, splat(a)); }
 VOLMAR_HUE_INLINE Lanes select(const Mask& m, const Lanes& a, const Lanes& b) {
     Lanes r;
     VOLMAR_HUE_EACH
     for (int i = 0; i < kHueVectors; ++i) r.v[i] = m.m[i] ? a.v[i] : b.v[i];
     return r;
-}
-// m ? a : 0 for a constant a.
-VOLMAR_HUE_INLINE Lanes select(const Mask& m, double a) {
-    Lanes splat;
-    VOLMAR_HUE_EACH
-    for (D2& v : splat.v) v = D2{a, a};
-    return bitsAnd(m, splat);
 }
 VOLMAR_HUE_INLINE Lanes absOf(const Lanes& a) {
     Mask magnitude;
@@ -627,16 +619,15 @@ VOLMAR_HUE_INLINE UnitRgb unpackUnit(const QRgb* in) {
 }
 
 // std::clamp(v, 0.0, 1.0).
-VOLMAR_HUE_INLINE Lanes unitClamp(const Lanes& v) { return minOf(maxOf(v, 0.0), 1.0); }
+VOLMAR_HUE_INLINE Lanes unitClamp(const Lanes& v) { return minOf(maxOf(v, splat(0.0)), splat(1.0)); }
 
 // The hue of an RGB colour with maximum mx and difference d = max - min, in
 // 0..360 (0 for greys): 60 (g - b) / d where red is largest, 60 ((b - r) / d
 // + 2) where green is, 60 ((r - g) / d + 4) where blue is.
 VOLMAR_HUE_INLINE Lanes hueOf(const UnitRgb& c, const Lanes& mx, const Lanes& d, const Mask& coloured) {
     const Mask redMost = mx == c.r, greenMost = mx == c.g;
-    const Lanes q = select(redMost, c.g - c.b, select(greenMost, c.b - c.r, c.r - c.g)) /
-                    select(coloured, d, select(!coloured, 1.0));
-    const Lanes h = select(coloured, 60.0 * (q + select(!redMost, select(greenMost, 2.0) + select(!greenMost, 4.0))));
+    const Lanes q = select(redMost, c.g - c.b, select(greenMost, c.b - c.r, c.r - c.g)) / select(coloured, d, splat(1.0));
+    const Lanes h = select(coloured, 60.0 * (q + select(redMost, splat(0.0), select(greenMost, splat(2.0), splat(4.0)))));
     return h + select(h < 0.0, 360.0);  // wrapHue on -60..300
 }
 
@@ -674,7 +665,7 @@ VOLMAR_HUE_INLINE void fromHue(const Lanes& h, const Lanes& c, const Lanes& m, Q
     // hp lies in 0..6: the integer part is floor, and taking off the even
     // part is exact, as fmod is.
     const Lanes x = c * (1.0 - absOf(hp - 2.0 * integerPart(hp / 2.0) - 1.0));
-    const Lanes sector = minOf(integerPart(hp), 5.0);
+    const Lanes sector = minOf(integerPart(hp), splat(5.0));
     const Mask s0 = sector == 0.0, s1 = sector == 1.0, s2 = sector == 2.0, s3 = sector == 3.0, s4 = sector == 4.0,
                s5 = sector == 5.0;
     // One of c, x and 0 to each channel; the zero is added as the plain code adds it.
@@ -713,7 +704,7 @@ template <typename Block>
         const Lanes mx = maxOf(maxOf(c.r, c.g), c.b), mn = minOf(minOf(c.r, c.g), c.b), d = mx - mn;
         Lanes l = (mx + mn) / 2.0;
         const Mask coloured = d > 0.0;
-        const Lanes s = select(coloured, d / select(coloured, 1.0 - absOf(2.0 * l - 1.0), select(!coloured, 1.0)));
+        const Lanes s = select(coloured, d / select(coloured, 1.0 - absOf(2.0 * l - 1.0), splat(1.0)));
         const Lanes h = wrapHues(hueOf(c, mx, d, coloured) + dh);
         l = unitClamp(l + dl);
         const Lanes chroma = (1.0 - absOf(2.0 * l - 1.0)) * unitClamp(s + ds);
@@ -726,7 +717,7 @@ template <typename Block>
         const UnitRgb c = unpackUnit(pixels);
         const Lanes mx = maxOf(maxOf(c.r, c.g), c.b), mn = minOf(minOf(c.r, c.g), c.b), d = mx - mn;
         const Mask lit = mx > 0.0;
-        const Lanes s = select(lit, d / select(lit, mx, select(!lit, 1.0)));
+        const Lanes s = select(lit, d / select(lit, mx, splat(1.0)));
         const Lanes h = wrapHues(hueOf(c, mx, d, d > 0.0) + dh);
         const Lanes v = unitClamp(mx + dv);
         const Lanes chroma = v * unitClamp(s + ds);

@@ -111,10 +111,6 @@ std::vector<QRgb> medianCut(const Histogram& h, int wanted) {
     return colours;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr int kCellBits = 4;  // a cell is 16 values of each channel
 constexpr int kCellSide = 1 << kCellBits;
 constexpr int kCellsPerAxis = 256 / kCellSide;

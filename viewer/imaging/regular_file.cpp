@@ -121,10 +121,6 @@ QByteArray saveTarget(const QByteArray& name, bool& exists, struct stat& st, QSt
     return target;
 }
 
-}  // namespace
-
-namespace {
-
 bool g_unnamedTemporaryFiles = true;
 void (*g_replaceStepHook)(ReplaceStep) = nullptr;
 

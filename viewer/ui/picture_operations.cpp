@@ -52,12 +52,14 @@ PictureResult runPictureOperationInPlace(QImage& picture, const PictureOperation
     PictureResult result;
     const WaitCursor wait(waitCursor);
     if (pictureOperationWatch) pictureOperationWatch();
-    const auto noMemory = [&](const Picture& p) {
-        result.error = QStringLiteral("Not enough memory for a picture of %1 by %2 pixels").arg(p.width()).arg(p.height());
-        return result;
+    const auto noMemory = [](const Picture& p) {
+        return QStringLiteral("Not enough memory for a picture of %1 by %2 pixels").arg(p.width()).arg(p.height());
     };
     Picture handed = Picture::fromImage(picture);
-    if (!handed.valid()) return noMemory(handed);
+    if (!handed.valid()) {
+        result.error = noMemory(handed);
+        return result;
+    }
     // Where the picture needed no conversion, the operation's picture is its
     // only holder from here on (unless others share the pixels).
     if (handed.image().cacheKey() == picture.cacheKey()) picture = QImage();
@@ -68,11 +70,12 @@ PictureResult runPictureOperationInPlace(QImage& picture, const PictureOperation
             result.picture = picture;
             return result;
         }
-        noMemory(made);
+        result.error = noMemory(made);
     } catch (const std::bad_alloc&) {
         result.error = QStringLiteral("Not enough memory for the picture operation");
     }
-    // A failed operation leaves the picture handed to it as it was.
+    // A failed operation leaves the picture handed to it as it was (the
+    // filters move from it only when they succeed).
     if (picture.isNull()) picture = handed.image();
     return result;
 }
