@@ -124,6 +124,7 @@ const char* stepName(ReplaceStep s) {
     case ReplaceStep::Synced: return "synced";
     case ReplaceStep::Named: return "named";
     case ReplaceStep::Replaced: return "replaced";
+    case ReplaceStep::FolderSynced: return "folder-synced";
     }
     return "?";
 }
@@ -134,7 +135,9 @@ struct Kind {
     const char* name;
     QString file;  // the target's name in the folder
     QByteArray oldBytes, newBytes;
-    std::function<bool(const QString& folder)> save;  // in the child; true when it succeeded
+    // In the child: empty when it succeeded, else the failure's text as the
+    // user gets it.
+    std::function<std::string(const QString& folder)> save;
 };
 
 std::vector<Kind> kinds() {
@@ -152,15 +155,18 @@ std::vector<Kind> kinds() {
     return {
         {"picture", QStringLiteral("spiral.bmp"), oldPicture, newPicture,
          [after](const QString& folder) {
-             return writeImageFile(after, folder + QStringLiteral("/spiral.bmp")).isEmpty();
+             return writeImageFile(after, folder + QStringLiteral("/spiral.bmp")).toStdString();
          }},
         {"parameter file", QStringLiteral("spiral.lmr"), QByteArray::fromStdString(oldText),
          QByteArray::fromStdString(newText),
          [newRec](const QString& folder) {
              ScriptedPlatform::install();
              QDir::setCurrent(folder);
-             return viewer::saveParameterFile(QStringLiteral("spiral.bmp"), newRec, QLocale::c()) ==
-                    viewer::ParameterSave::Written;
+             if (viewer::saveParameterFile(QStringLiteral("spiral.bmp"), newRec, QLocale::c()) ==
+                 viewer::ParameterSave::Written)
+                 return std::string();
+             return ScriptedPlatform::messages.empty() ? std::string("failed without a message")
+                                                       : ScriptedPlatform::messages.back().text;
          }},
     };
 }
@@ -175,7 +181,7 @@ TEST(KilledSaves, AKilledSaveLeavesTheFolderAsItWasOrTheNewFileInPlace) {
     for (const Kind& kind : kinds())
         for (const bool oldFile : {true, false})
             for (const ReplaceStep step : {ReplaceStep::Opened, ReplaceStep::Written, ReplaceStep::Synced,
-                                           ReplaceStep::Named, ReplaceStep::Replaced}) {
+                                           ReplaceStep::Named, ReplaceStep::Replaced, ReplaceStep::FolderSynced}) {
                 SCOPED_TRACE(std::string(kind.name) + (oldFile ? " over an old file" : " as a new file") +
                              ", killed once " + stepName(step));
                 QTemporaryDir dir;
@@ -194,7 +200,8 @@ TEST(KilledSaves, AKilledSaveLeavesTheFolderAsItWasOrTheNewFileInPlace) {
                     EXPECT_TRUE(killed.held[0].endsWith(QStringLiteral(" (deleted)")))
                         << "it held " << killed.held[0].toStdString();
                 }
-                const bool replaced = step == ReplaceStep::Replaced || (step == ReplaceStep::Named && !oldFile);
+                const bool replaced = step == ReplaceStep::Replaced || step == ReplaceStep::FolderSynced ||
+                                      (step == ReplaceStep::Named && !oldFile);
                 const QStringList names = namesIn(dir.path());
                 if (step == ReplaceStep::Named && oldFile) {
                     // The one moment that leaves a second name: the new file, whole.
@@ -311,7 +318,7 @@ TEST(KilledSaves, TheHiddenNameWayKeepsTheSamePromises) {
                       "Cannot write the image file \"" + fifo.toStdString() + "\": not a regular file\n" +
                       "\n" +
                       "\n" +
-                      "opened" + hidden + "written" + hidden + "synced" + hidden + "named+ replaced \n",
+                      "opened" + hidden + "written" + hidden + "synced" + hidden + "named+ replaced folder-synced \n",
                   run.text);
         EXPECT_EQ("kept.bmp waiting.bmp", listing(dir.path()));
         EXPECT_TRUE(readImageFile(target).picture.samePixels(after));
@@ -319,6 +326,139 @@ TEST(KilledSaves, TheHiddenNameWayKeepsTheSamePromises) {
                   QFile::permissions(target) & (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther));
     }
+}
+
+// What a save in a child sees at its steps, for a hook that takes no
+// captures: the steps reached, one space after each, and what the hook does.
+struct StepWatch {
+    std::string steps;
+    QByteArray target;    // the target's path
+    int special = -1;     // >= 0: the special file put at the target once the new file is synced
+    QByteArray expected;  // the bytes that the target must hold once the folder is synced
+    QString folder;
+};
+StepWatch g_watch;
+
+// Special files that can come to the target's name while a save writes.
+struct SpecialCase {
+    const char* name;
+    mode_t type;
+};
+const SpecialCase kSpecials[] = {{"a FIFO", S_IFIFO}, {"a folder", S_IFDIR}, {"a symbolic link", S_IFLNK}};
+constexpr char kLinkTarget[] = "elsewhere.txt";
+
+bool putSpecial(int special, const char* path) {
+    switch (special) {
+    case 0: return ::mkfifo(path, 0600) == 0;
+    case 1: return ::mkdir(path, 0700) == 0;
+    case 2: return ::symlink(kLinkTarget, path) == 0;
+    }
+    return false;
+}
+
+void watchSteps(ReplaceStep s) {
+    g_watch.steps += stepName(s);
+    if (s == ReplaceStep::Synced && g_watch.special >= 0) {
+        // Whatever was at the name goes, and a special file takes its place.
+        ::unlink(g_watch.target.constData());
+        if (!putSpecial(g_watch.special, g_watch.target.constData())) g_watch.steps += "(no special file)";
+    }
+    if (s == ReplaceStep::FolderSynced) {
+        const bool newInPlace = contentsOf(QFile::decodeName(g_watch.target)) == g_watch.expected;
+        g_watch.steps += newInPlace && namesIn(g_watch.folder).size() == 1 ? "(new file in place, alone)"
+                                                                           : "(new file not in place)";
+    }
+    g_watch.steps += ' ';
+}
+
+// Runs the save of `kind` into `folder` in a child, the new file written in
+// the way chosen, with its steps watched as `watch` says. Gives the steps
+// reached, a line end, and the failure's text (nothing when it saved).
+volmar::testing::ChildRun watchedSave(const Kind& kind, bool unnamed, const QString& folder, const StepWatch& watch) {
+    return runInChild(
+        [&] {
+            setUnnamedTemporaryFilesForTests(unnamed);
+            g_watch = watch;
+            setReplaceStepHookForTests(watchSteps);
+            const std::string error = kind.save(folder);
+            return g_watch.steps + "\n" + error;
+        },
+        60);
+}
+
+// Both ways of writing the new file: without a name until it is whole, and
+// under a hidden name from the start.
+const bool kUnnamedWays[] = {true, false};
+const char* wayName(bool unnamed) { return unnamed ? "unnamed new file" : "hidden named new file"; }
+
+// A special file put at the target's name after the save looked at the
+// target first, while the new file is written: the save looks again before
+// the new file takes the name, refuses with "not a regular file", leaves the
+// special file as it is and leaves nothing of its own behind. Over an old
+// file that was then put aside, and where there was none, for a picture and a
+// parameter file, in both ways.
+TEST(KilledSaves, ASpecialFilePutAtTheNameMeanwhileIsRefusedAndKept) {
+    for (const Kind& kind : kinds())
+        for (const bool unnamed : kUnnamedWays)
+            for (const bool oldFile : {true, false})
+                for (int special = 0; special < int(std::size(kSpecials)); ++special) {
+                    SCOPED_TRACE(std::string(kind.name) + ", " + wayName(unnamed) +
+                                 (oldFile ? ", over an old file" : ", as a new file") + ", " +
+                                 kSpecials[special].name + " put at the name");
+                    QTemporaryDir dir;
+                    ASSERT_TRUE(dir.isValid());
+                    const QString target = dir.filePath(kind.file);
+                    ASSERT_NO_FATAL_FAILURE(putFile(dir.filePath(kLinkTarget), "kept"));
+                    if (oldFile) {
+                        ASSERT_NO_FATAL_FAILURE(putFile(target, kind.oldBytes));
+                    }
+                    StepWatch watch;
+                    watch.target = QFile::encodeName(target);
+                    watch.special = special;
+                    const auto run = watchedSave(kind, unnamed, dir.path(), watch);
+                    ASSERT_TRUE(run.finished) << run.ending();
+                    const size_t end = run.text.find('\n');
+                    ASSERT_NE(std::string::npos, end) << run.text;
+                    EXPECT_EQ("opened written synced ", run.text.substr(0, end));
+                    const QString error = QString::fromStdString(run.text.substr(end + 1));
+                    EXPECT_TRUE(error.endsWith(QStringLiteral(": not a regular file"))) << error.toStdString();
+                    EXPECT_EQ(std::string(kLinkTarget) + ' ' + kind.file.toStdString(), listing(dir.path()));
+                    struct stat st {};
+                    ASSERT_EQ(0, ::lstat(QFile::encodeName(target).constData(), &st));
+                    EXPECT_EQ(kSpecials[special].type, st.st_mode & S_IFMT);
+                    EXPECT_EQ("kept", contentsOf(dir.filePath(kLinkTarget)));
+                    if (kSpecials[special].type == S_IFDIR) {
+                        EXPECT_TRUE(namesIn(target).isEmpty());
+                    }
+                }
+}
+
+// A save syncs the folder once the new file has taken the target's name, so
+// that the name survives a crash, and before it reports success: over an old
+// file and where there was none, for a picture and a parameter file, in both
+// ways.
+TEST(KilledSaves, TheFolderIsSyncedAfterTheNewFileTookTheNameBeforeTheSaveReturns) {
+    for (const Kind& kind : kinds())
+        for (const bool unnamed : kUnnamedWays)
+            for (const bool oldFile : {true, false}) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + wayName(unnamed) +
+                             (oldFile ? ", over an old file" : ", as a new file"));
+                QTemporaryDir dir;
+                ASSERT_TRUE(dir.isValid());
+                const QString target = dir.filePath(kind.file);
+                if (oldFile) {
+                    ASSERT_NO_FATAL_FAILURE(putFile(target, kind.oldBytes));
+                }
+                StepWatch watch;
+                watch.target = QFile::encodeName(target);
+                watch.expected = kind.newBytes;
+                watch.folder = dir.path();
+                const auto run = watchedSave(kind, unnamed, dir.path(), watch);
+                ASSERT_TRUE(run.finished) << run.ending();
+                // Nothing after the line end: the save reported no failure.
+                EXPECT_EQ("opened written synced named replaced folder-synced(new file in place, alone) \n", run.text);
+                EXPECT_EQ(kind.newBytes, contentsOf(target));
+            }
 }
 
 }  // namespace

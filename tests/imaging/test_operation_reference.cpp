@@ -187,12 +187,21 @@ struct Sample {
 };
 
 std::vector<Sample> samplePictures() {
-    return {{"fractal 67x45", fractalPicture(67, 45, 1)},
-            {"fractal 8-bit 45x37", fractalPicture8(45, 37, 2)},
-            {"one pixel", fractalPicture(1, 1, 3)},
-            {"one row", fractalPicture(61, 1, 4)},
-            {"one column", fractalPicture8(1, 45, 5)},
-            {"smaller than the kernels 7x5", fractalPicture(7, 5, 6)}};
+    std::vector<Sample> samples{{"fractal 67x45", fractalPicture(67, 45, 1)},
+                                {"fractal 8-bit 45x37", fractalPicture8(45, 37, 2)},
+                                {"one pixel", fractalPicture(1, 1, 3)},
+                                {"one row", fractalPicture(61, 1, 4)},
+                                {"one column", fractalPicture8(1, 45, 5)},
+                                {"smaller than the kernels 7x5", fractalPicture(7, 5, 6)}};
+    // Widths at and beside whole numbers of the convolutions' blocks of 16
+    // pixels: at them the last lanes of the last block are real pixels, whose
+    // sums reach the very end of the padded rows.
+    for (const int w : {15, 16, 17, 31, 32, 33, 47, 48, 49}) {
+        const std::string size = std::to_string(w) + "x9";
+        samples.push_back({"fractal " + size, fractalPicture(w, 9, 10 + w)});
+        samples.push_back({"fractal 8-bit " + size, fractalPicture8(w, 9, 70 + w)});
+    }
+    return samples;
 }
 
 

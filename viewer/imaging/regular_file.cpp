@@ -311,7 +311,7 @@ bool replaceRegularFile(const QString& path, const char* bytes, size_t size, QSt
     if (outcome != Outcome::Done) return false;
     // The new name made durable too. The file is in place by now, so a
     // folder that cannot be synced is no failure of the save.
-    ::fsync(site.folder);
+    if (::fsync(site.folder) == 0) reached(ReplaceStep::FolderSynced);
     return true;
 }
 

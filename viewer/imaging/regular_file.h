@@ -34,9 +34,11 @@ bool replaceRegularFile(const QString& path, const char* bytes, size_t size, QSt
 
 // For the tests only. The steps of replaceRegularFile, in their order: the new
 // file is open, holds all the bytes, is synced, has a name in the folder, has
-// taken the target's name.
-enum class ReplaceStep { Opened, Written, Synced, Named, Replaced };
-// Called at each step (none: nothing is called).
+// taken the target's name, and the folder that holds the name is synced.
+enum class ReplaceStep { Opened, Written, Synced, Named, Replaced, FolderSynced };
+// Called at each step (none: nothing is called). FolderSynced is reached only
+// when the folder was synced; a save goes on without it where the folder
+// cannot be synced.
 void setReplaceStepHookForTests(void (*hook)(ReplaceStep));
 // false: the new file is written under a hidden name from the start, as on a
 // file system that makes no files without a name.
