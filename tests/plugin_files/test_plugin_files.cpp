@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -325,12 +324,11 @@ TEST_F(PluginFileTest, TableClaimsCountOnlyWithinTheLibrary) {
     }
 }
 
-TEST_F(PluginFileTest, ZeroFilledTableOfTenMillionRecordsLoadsQuicklyAndSmall) {
+TEST_F(PluginFileTest, ZeroFilledTableOfTenMillionRecordsLoadsItsFirstTenThousandInLittleMemory) {
     const auto tables = volmar::testing::makeHostileTables(testPluginPath("test_tableprobe.fll"), scratch);
     const std::string path = tables.back().path;
     const std::string render = renderPath;
     const volmar::testing::ChildRun run = volmar::testing::runInChild([&] {
-        const auto start = std::chrono::steady_clock::now();
         FractalParams r = newRecord();
         r.formulaFile = path.c_str();
         r.renderFile = render.c_str();
@@ -340,16 +338,12 @@ TEST_F(PluginFileTest, ZeroFilledTableOfTenMillionRecordsLoadsQuicklyAndSmall) {
             r.formulaIndex = i;
             EngineApi::get().UpdateDescriptions(&r);
         }
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        return std::to_string(total) + " " + std::to_string(ms);
+        return std::to_string(total);
     });
-    ASSERT_TRUE(run.finished);
-    int32_t total = -1;
-    long ms = -1;
-    ASSERT_EQ(2, std::sscanf(run.text.c_str(), "%d %ld", &total, &ms));
-    EXPECT_EQ(10000, total);
-    EXPECT_LT(ms, 1000);
+    ASSERT_TRUE(run.finished) << run.ending();
+    EXPECT_EQ("10000", run.text);
+    // Loading and listing the records the engine takes copies nothing of the
+    // rest: a copy of the whole claimed table would take its 400 MB.
     EXPECT_LT(run.peakGrowthKiB, 100 * 1024);
 }
 

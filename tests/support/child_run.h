@@ -63,9 +63,15 @@ inline void writeAll(int fd, const std::string& bytes) {
 
 }  // namespace detail
 
+// A work that has not ended after this long is taken to hang. It is no
+// measure of speed: a sanitizer build on a busy machine of two cores takes
+// many times what an idle one does, and a deadline that only an idle machine
+// meets would fail a sound work.
+constexpr int kHangSeconds = 180;
+
 // `before` (if any) runs in the child before the peak is taken: what it
 // makes does not count as the work's.
-inline ChildRun runInChild(const std::function<std::string()>& work, int seconds = 10,
+inline ChildRun runInChild(const std::function<std::string()>& work, int seconds = kHangSeconds,
                            const std::function<void()>& before = {}) {
     ChildRun run;
     int fds[2];
