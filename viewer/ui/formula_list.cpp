@@ -139,7 +139,8 @@ void TForm5::fillList(FractalParams* rec) {
     const int total = fll ? rec->formulaTotal : rec->renderTotal;
     ListView1->setRowCount(total > 0 ? total : 0);
     for (int i = 0; i < total; ++i) {
-        const QString text = QString::number(i) + QStringLiteral(": ") + localText(fll ? own.formula(i) : own.render(i));
+        const QString text =
+            QString::number(i) + QStringLiteral(": ") + localText(fll ? own.formula(i) : own.render(i));
         ListView1->setItem(i, 0, new QTableWidgetItem(text));
         ListView1->setItem(i, 1, new QTableWidgetItem(QString()));
     }
