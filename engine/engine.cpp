@@ -11,6 +11,7 @@
 
 #include "VolmarShared.h"
 #include "fault_guard.h"
+#include "plugin_table.h"
 #include "volmar_platform.h"
 
 #define VOLMAR_EXPORT extern "C" __attribute__((visibility("default")))
@@ -22,25 +23,8 @@ namespace pf = volmar::platform;
 
 constexpr const char* kBug = "bug";
 
-// The most records taken from one table; the plug-ins' tables hold about twenty.
-constexpr int32_t kMostRecords = 10000;
-
-// What a record's text reads as when it is none.
-constexpr const char* kNoText = "";
-
-// A plug-in's table with the number of records that may be read, and the
-// description of each of those records as checked when the library was loaded.
-struct Table {
-    const PluginEntry* entries = nullptr;
-    int32_t count = 0;
-    bool hasTotal = false;
-    std::vector<const char*> descriptions;
-    const PluginEntry* at(int32_t index) const {
-        return (entries && index >= 0 && index < count) ? &entries[index] : nullptr;
-    }
-    // The description of record `index`; the index must be one of the table's.
-    const char* description(int32_t index) const { return descriptions[static_cast<size_t>(index)]; }
-};
+// A plug-in's table as checked when its library was loaded.
+using Table = PluginTable;
 
 IterState g_state;
 Table g_formulaTable;
@@ -122,69 +106,6 @@ void copyCut(char* buffer, const std::string& text) {
     buffer[n] = '\0';
 }
 
-// The bytes from `address` to the end of the loaded range that holds it; 0
-// when no range holds it.
-size_t bytesWithin(const std::vector<pf::AddressRange>& ranges, const void* address) {
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    for (const pf::AddressRange& r : ranges)
-        if (at >= r.begin && at < r.end) return r.end - at;
-    return 0;
-}
-
-// The description of each record: the plug-in's own text where it starts in
-// the library's loaded memory and ends with a NUL there, else the empty text.
-// The texts are looked at in the order of their addresses, so a stretch of
-// memory is searched for its NUL once however many texts start in it.
-std::vector<const char*> checkedDescriptions(const std::vector<pf::AddressRange>& ranges,
-                                             const PluginEntry* entries, int32_t count) {
-    std::vector<std::pair<std::uintptr_t, int32_t>> order;
-    order.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        order.emplace_back(reinterpret_cast<std::uintptr_t>(entries[i].description), i);
-    std::sort(order.begin(), order.end());
-    std::vector<const char*> texts(static_cast<size_t>(count), kNoText);
-    // The last stretch searched: from `from` up to `end`, where its first NUL
-    // is when `terminated`, else where its range ends.
-    std::uintptr_t from = 1, end = 0;
-    bool terminated = false;
-    for (const auto& [address, record] : order) {
-        if (address < from || address > end) {
-            const size_t left = bytesWithin(ranges, reinterpret_cast<const void*>(address));
-            if (left == 0) continue;
-            const void* nul = std::memchr(reinterpret_cast<const void*>(address), 0, left);
-            from = address;
-            end = nul ? reinterpret_cast<std::uintptr_t>(nul) : address + left;
-            terminated = nul != nullptr;
-        }
-        if (terminated) texts[static_cast<size_t>(record)] = reinterpret_cast<const char*>(address);
-    }
-    return texts;
-}
-
-// The table behind a library's exported Info, as far as the library's loaded
-// memory holds it. Info and Total count only where they lie in that memory;
-// Info counts only when it is a data object that holds at least one record (a
-// routine or a symbol without a size is taken as no Info at all). The count is
-// Total bounded by the records that the object's size and the memory hold, and
-// by kMostRecords, so neither an index nor a loop over the table reads past it.
-Table tableOf(void* module) {
-    Table t;
-    if (!module) return t;
-    const std::vector<pf::AddressRange> ranges = pf::loadedSegments(module);
-    const auto* total = static_cast<const int32_t*>(pf::findSymbol(module, "Total"));
-    t.hasTotal = bytesWithin(ranges, total) >= sizeof(int32_t) &&
-                 reinterpret_cast<std::uintptr_t>(total) % alignof(int32_t) == 0;
-    const auto* info = static_cast<const PluginEntry*>(pf::findSymbol(module, "Info"));
-    if (reinterpret_cast<std::uintptr_t>(info) % alignof(PluginEntry) != 0) return t;
-    const size_t held = std::min(pf::dataObjectSize(info), bytesWithin(ranges, info)) / sizeof(PluginEntry);
-    if (held == 0) return t;
-    const int64_t wanted = t.hasTotal ? *total : INT32_MAX;
-    t.entries = info;
-    t.count = static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, std::min<size_t>(held, kMostRecords)));
-    t.descriptions = checkedDescriptions(ranges, t.entries, t.count);
-    return t;
-}
-
 // The tables of the libraries loaded so far, checked once when each was
 // loaded. A library's table is forgotten when the engine frees the library, as
 // the same handle may later stand for another library.
@@ -195,7 +116,7 @@ const Table& checkedTable(void* module) {
     if (!module) return none;
     for (const auto& [m, table] : g_checkedTables)
         if (m == module) return table;
-    g_checkedTables.emplace_back(module, tableOf(module));
+    g_checkedTables.emplace_back(module, pluginTableOf(module));
     return g_checkedTables.back().second;
 }
 

@@ -1,12 +1,16 @@
 // The formula list: the numbered entries of a window's formula and render
 // files, the current entry selected, and a draw on every press in the list.
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "plugin_library.h"
+#include "scripted_save.h"
 #include "tools_fixture.h"
 
 namespace volmar::viewer::testing {
@@ -195,26 +199,174 @@ TEST_F(FormulaListTest, AClosedWindowsListIsForgotten) {
     EXPECT_TRUE(ScriptedPlatform::messages.empty());
 }
 
-TEST_F(FormulaListTest, OpeningTheListDuringARenderFillsItAfterwards) {
+TEST_F(FormulaListTest, OpeningTheListDuringARenderFillsItAtOnce) {
     TMDIChild* child = pluginWindow();
     ASSERT_NE(nullptr, child);
+    const PluginLibrary formulas(formulaPath);
     RenderLog log(child);
-    int rowsWhileRendering = -1;
+    QStringList textsWhileRendering;
+    int selectedWhileRendering = -1;
     bool busy = false;
     QMetaObject::invokeMethod(
         mainForm(),
         [&] {
             busy = engineInUse();
             child->Formulas1Click();
-            rowsWhileRendering = list()->ListView1->rowCount();
+            textsWhileRendering = texts();
+            selectedWhileRendering = selectedRow();
         },
         Qt::QueuedConnection);
     child->Draw1Click();
     ASSERT_EQ(Results{RenderResult::Finished}, log.results);
     EXPECT_TRUE(busy);
-    EXPECT_EQ(0, rowsWhileRendering);
-    ASSERT_TRUE(waitFor([&] { return list()->ListView1->rowCount() == child->rec().formulaTotal; }));
-    EXPECT_EQ(0, selectedRow());
+    EXPECT_EQ(numbered(formulas), textsWhileRendering);
+    EXPECT_EQ(0, selectedWhileRendering);
+}
+
+// Two windows of different plug-in files: the list of the first one, opened
+// while the second one was made and drawn after it, holds the first one's own
+// entries, and so does the record that a press in it and Save As leave.
+class TwoWindowListTest : public FormulaListTest {
+protected:
+    void SetUp() override {
+        FormulaListTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        first = newWindow(firstFormula, firstRender);
+        second = newWindow(secondFormula, secondRender);
+        ASSERT_TRUE(first && second);
+        ASSERT_EQ(second, mainForm()->activeChild());
+        // The two windows' texts differ at every entry the tests use, so one
+        // window's texts cannot pass for the other's.
+        ASSERT_TRUE(firstFormulas.loaded() && firstRenders.loaded() && secondFormulas.loaded() &&
+                    secondRenders.loaded());
+        for (int i : {0, 4, 6})
+            ASSERT_STRNE(firstFormulas.entry(i).description, secondFormulas.entry(i).description) << i;
+        for (int i : {2, 4})
+            ASSERT_STRNE(firstRenders.entry(i).description, secondRenders.entry(i).description) << i;
+        ASSERT_TRUE(ScriptedPlatform::messages.empty());
+    }
+    void TearDown() override {
+        QDir::setCurrent(previousFolder);
+        FormulaListTest::TearDown();
+    }
+
+    // The lines of the parameter file that Save As of `child` writes.
+    std::vector<std::string> savedLines(TMDIChild* child, const QString& name) {
+        save.answers = {folder.filePath(name + QStringLiteral(".png"))};
+        child->SaveAs1Click();
+        QFile file(folder.filePath(name + QStringLiteral(".lmr")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return splitLines(file.readAll().toStdString());
+    }
+
+    const std::string firstFormula = binPath("formula01.fll");
+    const std::string firstRender = binPath("render01.rll");
+    const std::string secondFormula = binPath("formula03.fll");
+    const std::string secondRender = binPath("render05.rll");
+    const PluginLibrary firstFormulas{firstFormula}, firstRenders{firstRender};
+    const PluginLibrary secondFormulas{secondFormula}, secondRenders{secondRender};
+    TMDIChild* first = nullptr;
+    TMDIChild* second = nullptr;
+    QTemporaryDir folder;
+    QString previousFolder;
+    ScriptedSave save;
+};
+
+TEST_F(TwoWindowListTest, TheListAPressAndSaveAsTakeTheListsWindowsOwnTexts) {
+    FractalParams& r = first->rec();
+    r.formulaIndex = 6;
+    r.renderIndex = 2;
+    first->doc->lastFormulaIndex = 6;
+    first->Formulas1Click();
+    ASSERT_TRUE(list()->isVisible());
+    ASSERT_EQ(&r, list()->listRecord());
+
+    struct Tab {
+        QToolButton* button;
+        QString header;
+        const PluginLibrary& own;
+        int current;  // the record's entry when the tab is shown
+        int pressed;  // the row pressed
+    };
+    const Tab tabs[] = {
+        {list()->RLLButton, QStringLiteral("Render file: ") + QString::fromStdString(firstRender), firstRenders, 2, 4},
+        {list()->FLLButton, QStringLiteral("Formula file: ") + QString::fromStdString(firstFormula), firstFormulas, 6,
+         4},
+    };
+    for (const Tab& tab : tabs) {
+        SCOPED_TRACE(tab.header.toStdString());
+        // The second window draws meanwhile, so the engine holds its files.
+        RenderLog secondLog(second);
+        second->Draw1Click();
+        ASSERT_EQ(Results{RenderResult::Finished}, secondLog.results);
+
+        tab.button->click();
+        EXPECT_EQ(tab.header, header());
+        EXPECT_EQ(numbered(tab.own), texts());
+        EXPECT_EQ(tab.current, selectedRow());
+        EXPECT_STREQ(firstFormulas.entry(r.formulaIndex).description, r.formulaDescription);
+        EXPECT_STREQ(firstRenders.entry(r.renderIndex).description, r.renderDescription);
+
+        RenderLog firstLog(first);
+        clickRow(tab.pressed);
+        ASSERT_EQ(Results{RenderResult::Finished}, firstLog.results);
+        EXPECT_EQ(tab.pressed, selectedRow());
+        EXPECT_STREQ(firstFormulas.entry(r.formulaIndex).description, r.formulaDescription);
+        EXPECT_STREQ(firstRenders.entry(r.renderIndex).description, r.renderDescription);
+    }
+    EXPECT_EQ(4, r.formulaIndex);
+    EXPECT_EQ(4, r.renderIndex);
+
+    // The second window draws again, then the first one is saved.
+    RenderLog secondLog(second);
+    second->Draw1Click();
+    ASSERT_EQ(Results{RenderResult::Finished}, secondLog.results);
+    const std::vector<std::string> lines = savedLines(first, QStringLiteral("first"));
+    ASSERT_EQ(34u, lines.size());
+    EXPECT_EQ(firstFormula, lines[0]);
+    EXPECT_EQ(firstRender, lines[1]);
+    EXPECT_EQ("4", lines[3]);
+    EXPECT_EQ("4", lines[4]);
+    EXPECT_EQ(firstFormulas.entry(4).description, lines[6]);
+    EXPECT_EQ(firstRenders.entry(4).description, lines[7]);
+    EXPECT_TRUE(ScriptedPlatform::messages.empty());
+}
+
+TEST_F(TwoWindowListTest, ARenderOfTheOtherWindowGoesOnUndisturbed) {
+    // The second window's picture as drawn alone, when it was made.
+    const QImage undisturbed = second->doc->picture.copy();
+    ASSERT_FALSE(allBlack(undisturbed));
+    RenderLog firstLog(first);
+    RenderLog secondLog(second);
+    bool secondRendering = false;
+    QStringList formulaRows, renderRows;
+    QMetaObject::invokeMethod(
+        mainForm(),
+        [&] {
+            secondRendering = second->doc->rendering();
+            first->Formulas1Click();
+            formulaRows = texts();
+            list()->RLLButton->click();
+            renderRows = texts();
+            clickRow(2);
+        },
+        Qt::QueuedConnection);
+    second->Draw1Click();
+    ASSERT_EQ(Results{RenderResult::Finished}, secondLog.results);
+    EXPECT_TRUE(secondRendering);
+    EXPECT_EQ(undisturbed, second->doc->picture);
+    EXPECT_EQ(numbered(firstFormulas), formulaRows);
+    EXPECT_EQ(numbered(firstRenders), renderRows);
+
+    // The press draws the first window once the second one has finished.
+    ASSERT_TRUE(waitFor([&] { return !firstLog.results.empty(); }));
+    EXPECT_EQ(Results{RenderResult::Finished}, firstLog.results);
+    EXPECT_EQ(2, first->rec().renderIndex);
+    EXPECT_STREQ(firstRenders.entry(2).description, first->rec().renderDescription);
+    EXPECT_STREQ(firstFormulas.entry(0).description, first->rec().formulaDescription);
+    EXPECT_TRUE(ScriptedPlatform::messages.empty());
 }
 
 }  // namespace

@@ -10,12 +10,17 @@ namespace volmar::viewer::testing {
 
 using Results = std::vector<RenderResult>;
 
-// Collects the render results of a window.
+// Collects the render results of a window while it lives.
 struct RenderLog {
     explicit RenderLog(TMDIChild* child) {
-        QObject::connect(child, &TMDIChild::rendered, child, [this](RenderResult r) { results.push_back(r); });
+        connection =
+            QObject::connect(child, &TMDIChild::rendered, child, [this](RenderResult r) { results.push_back(r); });
     }
+    ~RenderLog() { QObject::disconnect(connection); }
+    RenderLog(const RenderLog&) = delete;
+    RenderLog& operator=(const RenderLog&) = delete;
     Results results;
+    QMetaObject::Connection connection;
 };
 
 }  // namespace volmar::viewer::testing

@@ -10,7 +10,9 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <deque>
 
 #include "color_controls.h"
@@ -18,38 +20,12 @@
 #include "coordinates.h"
 #include "mouse.h"
 #include "picture_file.h"
+#include "plugin_library.h"
+#include "scripted_save.h"
 #include "window_fixture.h"
 
 namespace volmar::viewer::testing {
 namespace {
-
-// The save dialog with scripted answers (none left: cancel).
-struct ScriptedSave {
-    ScriptedSave() {
-        previous = setSaveDialogHandler([this](const QString& filter, const QString& initialName) {
-            filters.push_back(filter);
-            initialNames.push_back(initialName);
-            std::optional<QString> answer;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            return answer;
-        });
-    }
-    ~ScriptedSave() { setSaveDialogHandler(previous); }
-    std::deque<std::optional<QString>> answers;
-    std::vector<QString> filters, initialNames;
-    SaveDialogHandler previous;
-};
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
 
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string out;
@@ -451,6 +427,72 @@ TEST_F(ParameterWindowTest, AnEntryOutsideThePluginTableIsNeverUsed) {
     EXPECT_EQ(1, ScriptedPlatform::count("Formula entry 99 is not in the formula file (it has 8 entries)"));
     EXPECT_EQ(QSize(160, 120), child->doc->picture.size());
     EXPECT_EQ(8, child->rec().formulaTotal);
+}
+
+// A plug-in that does not load for a window leaves the window's title of it as
+// it was: not the text of the same entry in the file that another window
+// loaded or drew last, which its parameter file would then keep.
+TEST_F(ParameterWindowTest, APlugInThatDidNotLoadLeavesTheWindowsTitleOfIt) {
+    const std::string ownFormula = binPath("formula01.fll"), ownRender = binPath("render09.rll");
+    const std::string otherFormula = binPath("formula03.fll"), otherRender = binPath("render05.rll");
+    const PluginLibrary ownFormulas(ownFormula), ownRenders(ownRender);
+    const PluginLibrary otherFormulas(otherFormula), otherRenders(otherRender);
+    ASSERT_TRUE(ownFormulas.loaded() && ownRenders.loaded() && otherFormulas.loaded() && otherRenders.loaded());
+
+    struct Case {
+        const char* what;
+        // Makes the window under test while `other` has drawn last.
+        std::function<TMDIChild*(TMDIChild* other)> make;
+        std::string message;  // the engine's report of the plug-in that did not load
+        std::string formulaTitle, renderTitle;
+    };
+    const std::string missing = path(QStringLiteral("missing.fll")).toStdString();
+    const Case cases[] = {
+        {"render file dialog cancelled",
+         [&](TMDIChild* other) {
+             TMDIChild* child = newWindow(ownFormula, ownRender);
+             other->Draw1Click();
+             child->OpenNewRenderFile1Click();  // the dialog is cancelled
+             return child;
+         },
+         "You must load a rll file", ownFormulas.entry(0).description, ownRenders.entry(1).description},
+        {"formula file missing",
+         [&](TMDIChild* other) {
+             other->Draw1Click();
+             std::vector<std::string> lines = sampleLines();
+             lines[0] = missing;
+             lines[1] = ownRender;
+             lines[6] = "kept formula title";
+             lines[7] = "an older render title";
+             return loadWindow(writeFile(QStringLiteral("missing.lmr"), joinLines(lines)));
+         },
+         "Cannot load dll '" + missing + "'", "kept formula title", ownRenders.entry(1).description},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPlatform::messages.clear();
+        TMDIChild* other = newWindow(otherFormula, otherRender);
+        ASSERT_NE(nullptr, other);
+        TMDIChild* child = c.make(other);
+        ASSERT_NE(nullptr, child);
+        ASSERT_STRNE(c.formulaTitle.c_str(), otherFormulas.entry(child->rec().formulaIndex).description);
+        ASSERT_STRNE(c.renderTitle.c_str(), otherRenders.entry(child->rec().renderIndex).description);
+        EXPECT_EQ(1, std::count_if(ScriptedPlatform::messages.begin(), ScriptedPlatform::messages.end(),
+                                   [&](const ShownMessage& m) { return m.text.rfind(c.message, 0) == 0; }));
+        EXPECT_EQ(c.formulaTitle, child->rec().formulaDescription);
+        EXPECT_EQ(c.renderTitle, child->rec().renderDescription);
+
+        save.answers = {path(QStringLiteral("kept.png"))};
+        child->SaveAs1Click();
+        QFile lmr(path(QStringLiteral("kept.lmr")));
+        ASSERT_TRUE(lmr.open(QIODevice::ReadOnly));
+        const std::vector<std::string> lines = splitLines(lmr.readAll().toStdString());
+        ASSERT_EQ(34u, lines.size());
+        EXPECT_EQ(c.formulaTitle, lines[6]);
+        EXPECT_EQ(c.renderTitle, lines[7]);
+        child->ChildCloseClick();
+        other->ChildCloseClick();
+    }
 }
 
 }  // namespace

@@ -51,8 +51,15 @@ bool InitializeMainDLL(FractalParams* rec, EngineSlots& entries) {
     }
     bind(module, "Volmar_Load_DLLFiles", entries.Load_DLLFiles);
     bind(module, "Volmar_Free_DLLFiles", entries.Free_DLLFiles);
+    // The engine sets the descriptions from its own tables after a load; for a
+    // plug-in that did not load for this record those are another window's.
+    const char* const formulaBefore = rec->formulaDescription;
+    const char* const renderBefore = rec->renderDescription;
     const int32_t loaded = entries.Load_DLLFiles ? entries.Load_DLLFiles(rec) : 0;
     if (loaded == 0) showMessage(QStringLiteral("Error, Loading DLL Files..."));
+    if (!rec->formulaModule) rec->formulaDescription = formulaBefore;
+    if (!rec->renderModule) rec->renderDescription = renderBefore;
+    GetDLLDescriptions(rec);
     bind(module, "Volmar_Formula_Total", entries.Formula_Total);
     const int32_t total = entries.Formula_Total ? entries.Formula_Total() : 0;
     if (total == 0) showMessage(QStringLiteral("Error, Total formula = 0"));
@@ -103,8 +110,18 @@ void DLL_DrawMandel(FractalParams* rec, const EngineSlots& entries) {
     }
 }
 
-void GetDLLDescriptions(FractalParams* rec, const EngineSlots& entries) {
-    if (entries.UpdateDescriptions) entries.UpdateDescriptions(rec);
+OwnDescriptions::OwnDescriptions(const FractalParams& rec) {
+    formula_.table = pluginTableOf(rec.formulaModule);
+    formula_.total = rec.formulaTotal;
+    render_.table = pluginTableOf(rec.renderModule);
+    render_.total = rec.renderTotal;
 }
+
+void OwnDescriptions::applyTo(FractalParams& rec) const {
+    if (const char* text = formula(rec.formulaIndex)) rec.formulaDescription = text;
+    if (const char* text = render(rec.renderIndex)) rec.renderDescription = text;
+}
+
+void GetDLLDescriptions(FractalParams* rec) { OwnDescriptions(*rec).applyTo(*rec); }
 
 }  // namespace volmar::viewer

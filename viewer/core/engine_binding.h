@@ -5,6 +5,7 @@
 #include <string>
 
 #include "VolmarShared.h"
+#include "plugin_table.h"
 
 namespace volmar::viewer {
 
@@ -41,6 +42,9 @@ public:
 // engine may run its open-file dialogs). Returns false when the library itself
 // could not be loaded (the title is then "ERROR" and the slots stay as they
 // were) or when the engine is in use (nothing done; callers wait for it).
+// Afterwards the record's descriptions are those of its own plug-ins; one whose
+// plug-in did not load (a dialog cancelled, a library that failed) keeps the
+// text it had before.
 bool InitializeMainDLL(FractalParams* rec, EngineSlots& entries);
 
 // True when the engine will refuse every pixel of a picture of this record:
@@ -65,6 +69,37 @@ void keepPluginPaths(FractalParams& rec, PluginPaths& own);
 
 int32_t DLL_Volmar_Init_Image(FractalParams* rec, const EngineSlots& entries);
 void DLL_DrawMandel(FractalParams* rec, const EngineSlots& entries);
-void GetDLLDescriptions(FractalParams* rec, const EngineSlots& entries);
+// The description texts of a window's own plug-ins: read from the tables of
+// the libraries that its record holds (`formulaModule`, `renderModule`), never
+// from the engine's tables, which are those of whichever window loaded or drew
+// last. Reading them leaves the engine alone, so a render running in another
+// window goes on undisturbed. An entry has a text when it is below both the
+// count that the engine took for the record and the records that the table
+// holds; its text is the empty text when the plug-in's own is not readable.
+class OwnDescriptions {
+public:
+    explicit OwnDescriptions(const FractalParams& rec);
+    // The text of an entry, or none (an entry outside the table, a plug-in not
+    // loaded or without Info).
+    const char* formula(int32_t index) const { return formula_.text(index); }
+    const char* render(int32_t index) const { return render_.text(index); }
+    // The record's two descriptions := the texts of its current entries; a
+    // field without such a text stays as it was.
+    void applyTo(FractalParams& rec) const;
+
+private:
+    struct Kind {
+        PluginTable table;
+        int32_t total = 0;
+        const char* text(int32_t index) const {
+            return index < total && table.at(index) ? table.description(index) : nullptr;
+        }
+    };
+    Kind formula_, render_;
+};
+
+// Sets the record's two descriptions to the texts of its current entries in
+// its own plug-ins; a field without such a text stays as it was.
+void GetDLLDescriptions(FractalParams* rec);
 
 }  // namespace volmar::viewer

@@ -122,24 +122,14 @@ void TForm5::forgetRecord(const FractalParams* rec) {
 void TForm5::UpdateListView(FractalParams* rec) {
     listRecord_ = rec;
     ListView1->setRowCount(0);
-    if (!rec) return;
-    // The descriptions come from the engine, which may be busy with a render.
-    auto fill = [this, rec] {
-        if (listRecord_ == rec) fillList(rec);
-    };
-    if (TMainForm* main = forms().MainForm)
-        main->whenIdle(this, fill);
-    else
-        fill();
+    if (rec) fillList(rec);
 }
 
 void TForm5::fillList(FractalParams* rec) {
-    TMDIChild* owner = windowOfRecord(rec);
-    const EngineSlots none;
-    const EngineSlots& entries = owner ? owner->doc->entries : none;
+    // The texts of the record's own plug-ins, not the engine's: those belong to
+    // whichever window loaded or drew last, and may be drawing now.
+    const OwnDescriptions own(*rec);
     const bool fll = FLLButton->isChecked();
-    const int32_t savedFormula = rec->formulaIndex;
-    const int32_t savedRender = rec->renderIndex;
 
     ListView1->setRowCount(0);
     ListView1->horizontalHeaderItem(0)->setText(fll ? QStringLiteral("Formula file: ") + localText(rec->formulaFile)
@@ -149,25 +139,21 @@ void TForm5::fillList(FractalParams* rec) {
     const int total = fll ? rec->formulaTotal : rec->renderTotal;
     ListView1->setRowCount(total > 0 ? total : 0);
     for (int i = 0; i < total; ++i) {
-        (fll ? rec->formulaIndex : rec->renderIndex) = i;
-        GetDLLDescriptions(rec, entries);
         const QString text =
-            QString::number(i) + QStringLiteral(": ") + localText(fll ? rec->formulaDescription : rec->renderDescription);
+            QString::number(i) + QStringLiteral(": ") + localText(fll ? own.formula(i) : own.render(i));
         ListView1->setItem(i, 0, new QTableWidgetItem(text));
         ListView1->setItem(i, 1, new QTableWidgetItem(QString()));
     }
-    const int current = fll ? savedFormula : savedRender;
+    const int current = fll ? rec->formulaIndex : rec->renderIndex;
     if (current >= 0 && current < total) {
         ListView1->selectRow(current);
         ListView1->scrollToItem(ListView1->item(current, 0));
     } else {
         ListView1->clearSelection();
     }
-    rec->formulaIndex = savedFormula;
-    rec->renderIndex = savedRender;
-    // The record's descriptions belong to its own entries again (a parameter
-    // file saved next takes them).
-    GetDLLDescriptions(rec, entries);
+    // The record's descriptions are those of its own entries (a parameter file
+    // saved next takes them).
+    own.applyTo(*rec);
 }
 
 void TForm5::FLLButtonClick() {
@@ -207,7 +193,7 @@ void TForm5::Select1Click() {
         TMDIChild* window = windowOfRecord(rec);
         if (!window || window->isClosing()) return;
         (fll ? rec->formulaIndex : rec->renderIndex) = row;
-        GetDLLDescriptions(rec, window->doc->entries);
+        GetDLLDescriptions(rec);
         window->UpdateFractal();
     });
 }

@@ -24,9 +24,9 @@ public:
     explicit TForm5(QWidget* parent = nullptr);
 
     void InitHeader();
-    // Fills the list from a record (its plug-in files' entries); the record
-    // becomes the list record. The engine is asked for the descriptions as soon
-    // as it is free.
+    // Fills the list from a record (its own plug-in files' entries, read from
+    // its libraries without the engine, so also while a render runs); the
+    // record becomes the list record.
     void UpdateListView(FractalParams* rec);
     void FLLButtonClick();
     void RLLButtonClick();

@@ -400,8 +400,8 @@ bool TMainForm::InitializeMainDLL(FractalParams* rec, EngineSlots& entries) {
     return volmar::viewer::InitializeMainDLL(rec, entries);
 }
 
-void TMainForm::GetDLLDescriptions(FractalParams* rec, const EngineSlots& entries) {
-    volmar::viewer::GetDLLDescriptions(rec, entries);
+void TMainForm::GetDLLDescriptions(FractalParams* rec) {
+    volmar::viewer::GetDLLDescriptions(rec);
 }
 
 void TMainForm::AdjustCoords(FractalParams* rec) { volmar::viewer::AdjustCoords(rec); }

@@ -44,7 +44,7 @@ public:
 
     // ---- Engine -------------------------------------------------------------
     bool InitializeMainDLL(FractalParams* rec, EngineSlots& entries);
-    void GetDLLDescriptions(FractalParams* rec, const EngineSlots& entries);
+    void GetDLLDescriptions(FractalParams* rec);
     void AdjustCoords(FractalParams* rec);
     // A job that uses the engine (a render or a plug-in load) runs now when the
     // engine is free, otherwise as soon as the running one has returned. The
