@@ -64,8 +64,11 @@ inline void writeAll(int fd, const std::string& bytes) {
 }  // namespace detail
 
 // `before` (if any) runs in the child before the peak is taken: what it
-// makes does not count as the work's.
-inline ChildRun runInChild(const std::function<std::string()>& work, int seconds = 10,
+// makes does not count as the work's. The time limit only stops a hang: the
+// slowest work given here takes under 1.5 s in the sanitizer build, which a
+// busy machine of two cores may make several times slower, and the limit
+// stays ten times above that.
+inline ChildRun runInChild(const std::function<std::string()>& work, int seconds = 60,
                            const std::function<void()>& before = {}) {
     ChildRun run;
     int fds[2];
