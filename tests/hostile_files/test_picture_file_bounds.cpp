@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -65,26 +66,37 @@ void put32be(QByteArray& b, int at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (24 - 8 * i)) & 255);
 }
 
-// A TIFF of one grey (or, at 1 bit, bilevel; or with 3 samples, RGB) strip or
-// tile that claims `side` by `side` pixels and holds 10 bytes of data.
-QByteArray tiffClaiming(uint32_t side, int compression, bool tiled, int bits = 8, uint32_t samples = 1) {
+// A TIFF of one grey (or, at 1 bit, bilevel; or with 3 samples or more, RGB)
+// strip or tile that claims `width` by `height` pixels (the strip as large,
+// the tile too or `tileSide` pixels square) and holds `dataBytes` bytes of
+// data (at least 10: a deflate stream of nothing, then zeros).
+QByteArray tiffClaimingPixels(uint32_t width, uint32_t height, int compression, bool tiled, int bits, uint32_t samples,
+                              int dataBytes, uint32_t tileSide = 0) {
     struct Entry {
         int tag, type;
         uint32_t value;
     };
-    std::vector<Entry> entries = {{256, 4, side}, {257, 4, side}, {258, 3, uint32_t(bits)},
-                                  {259, 3, uint32_t(compression)}, {262, 3, samples == 3 ? 2u : bits == 1 ? 0u : 1u}};
+    std::vector<Entry> entries = {{256, 4, width}, {257, 4, height}, {258, 3, uint32_t(bits)},
+                                  {259, 3, uint32_t(compression)}, {262, 3, samples >= 3 ? 2u : bits == 1 ? 0u : 1u}};
     const uint32_t count = tiled ? 10 : 9;
     const uint32_t dataAt = 8 + 2 + 12 * count + 4;
+    const uint32_t bytes = uint32_t(dataBytes);
     if (tiled) {
-        entries.insert(entries.end(), {{277, 3, samples}, {322, 4, side}, {323, 4, side}, {324, 4, dataAt}, {325, 4, 10}});
+        entries.insert(entries.end(),
+                       {{277, 3, samples}, {322, 4, tileSide ? tileSide : width}, {323, 4, tileSide ? tileSide : height},
+                        {324, 4, dataAt}, {325, 4, bytes}});
     } else {
-        entries.insert(entries.end(), {{273, 4, dataAt}, {277, 3, samples}, {278, 4, side}, {279, 4, 10}});
+        entries.insert(entries.end(), {{273, 4, dataAt}, {277, 3, samples}, {278, 4, height}, {279, 4, bytes}});
     }
     QByteArray b = QByteArray("II*\0", 4) + le32(8) + le16(count);
     for (const Entry& e : entries) b += le16(uint32_t(e.tag)) + le16(uint32_t(e.type)) + le32(1) + le32(e.value);
     b += le32(0);
-    return b + QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01\x00\x00", 10);
+    return b + QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01\x00\x00", 10) + QByteArray(dataBytes - 10, '\0');
+}
+
+// The same, square, with 10 bytes of data.
+QByteArray tiffClaiming(uint32_t side, int compression, bool tiled, int bits = 8, uint32_t samples = 1) {
+    return tiffClaimingPixels(side, side, compression, tiled, bits, samples, 10);
 }
 
 QByteArray bmpRleClaiming(int32_t side, int bpp) {
@@ -260,12 +272,123 @@ TEST(PictureFileBounds, ATiffInACodingWithoutABoundIsRefusedBeforeItsPictureIsMa
                     return r.ok() ? std::string("ok") : r.error.toStdString();
                 });
                 ASSERT_TRUE(run.finished);
-                // Read by name, the message names the file first.
-                const size_t at = run.text.find("the TIFF data cannot be read (");
+                // Read by name, the message names the file first. An RGB
+                // strip or tile of the claimed size (805 MB decoded) is
+                // refused as too large for the picture before anything
+                // decodes.
+                const size_t at = run.text.find(c.samples == 3 ? "the TIFF strips or tiles are too large for its picture"
+                                                               : "the TIFF data cannot be read (");
                 EXPECT_TRUE(named ? at != std::string::npos : at == 0) << run.text;
                 EXPECT_LT(run.peakGrowthKiB, kFirstBlockKiB);
             }
         }
+}
+
+// A 100 by 100 RGB picture stored, as some programs store it, in one tile of
+// `tile` by `tile` pixels (deflate: a tile of 8192 by 8192 takes 200 MB
+// decoded, 200 KB in the file), written by libtiff; `picture` gets the
+// picture.
+QByteArray smallPictureInAHugeTile(uint32_t tile, Picture& picture) {
+    const uint32_t side = 100;
+    picture = Picture(int(side), int(side));
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK) return {};
+    std::vector<uint8_t> row(size_t(tile) * 3), out(1 << 20);
+    std::string packed;
+    for (uint32_t y = 0; y < tile; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (uint32_t x = 0; y < side && x < side; ++x) {
+            const Colour c = makeColour(int(x * 2), int(y * 2), int((x * y) % 256));
+            picture.setPixel(int(x), int(y), c);
+            row[x * 3] = uint8_t(redOf(c));
+            row[x * 3 + 1] = uint8_t(greenOf(c));
+            row[x * 3 + 2] = uint8_t(blueOf(c));
+        }
+        z.next_in = row.data();
+        z.avail_in = uInt(row.size());
+        const int flush = y + 1 == tile ? Z_FINISH : Z_NO_FLUSH;
+        int state = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            state = deflate(&z, flush);
+            packed.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0 || (flush == Z_FINISH && state != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("tile.tif")));
+    TIFF* t = TIFFOpen(path.constData(), "w");
+    if (!t) return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_ADOBE_DEFLATE));
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, tile);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, tile);
+    const tmsize_t written = TIFFWriteRawTile(t, 0, packed.data(), tmsize_t(packed.size()));
+    TIFFClose(t);
+    if (written < 0) return {};
+    QFile f(QFile::decodeName(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whatever its strips or tiles claim, a TIFF is read within the bound of
+// pictures (half as much again as the picture it makes, and 64 MB), or it is
+// refused, before anything the size of the claim is allocated: a row of 65535
+// samples a pixel (a few hundred bytes of LERC, or 70 KB of Zstandard that
+// could decode to 2 GB), a tall narrow picture in one huge tile. A small
+// picture in one huge tile reads as written, decoding only the rows of the
+// tile that lie in the picture. Opened by name, as the program reads a file.
+TEST(PictureFileBounds, AHugeRowOrTileIsReadOrRefusedWithinThePicturesBound) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Picture inTile;
+    const QByteArray hugeTile = smallPictureInAHugeTile(8192, inTile);
+    ASSERT_FALSE(hugeTile.isEmpty());
+    const std::string tooLarge = "the TIFF strips or tiles are too large for its picture of ";
+    const struct {
+        const char* name;
+        QByteArray data;
+        std::string text;  // the refusal, "ok" where the picture reads
+        int64_t pictureBytes;
+    } cases[] = {
+        {"65535 samples a pixel, lerc", tiffClaimingPixels(32768, 1, COMPRESSION_LERC, false, 8, 65535, 10),
+         tooLarge + "32768 by 1 pixels", 32768 * 4},
+        {"65535 samples a pixel, 16 bits, lerc", tiffClaimingPixels(32768, 1, COMPRESSION_LERC, false, 16, 65535, 10),
+         tooLarge + "32768 by 1 pixels", 32768 * 4},
+        {"65535 samples a pixel, zstd", tiffClaimingPixels(32768, 1, COMPRESSION_ZSTD, false, 8, 65535, 70 * 1024),
+         tooLarge + "32768 by 1 pixels", 32768 * 4},
+        {"65535 samples a pixel, 16 bits, zstd",
+         tiffClaimingPixels(32768, 1, COMPRESSION_ZSTD, false, 16, 65535, 140 * 1024), tooLarge + "32768 by 1 pixels",
+         32768 * 4},
+        {"65535 samples a pixel, tiled, lerc", tiffClaimingPixels(32768, 1, COMPRESSION_LERC, true, 8, 65535, 10),
+         tooLarge + "32768 by 1 pixels", 32768 * 4},
+        {"16 by 8192 in one tile", tiffClaimingPixels(16, 8192, COMPRESSION_ADOBE_DEFLATE, true, 8, 3, 1024, 8192),
+         tooLarge + "16 by 8192 pixels", 16 * 8192 * 4},
+        {"100 by 100 in one tile of 8192 by 8192", hugeTile, "ok", 100 * 100 * 4},
+    };
+    const QString path = dir.filePath(QStringLiteral("claims.tif"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(c.data.size(), file.write(c.data));
+        file.close();
+        const auto run = runInChild([&] {
+            const ReadResult r = readImageFile(path);
+            if (!r.ok()) return r.error.toStdString();
+            return r.picture.samePixels(inTile) ? std::string("ok") : std::string("read wrong");
+        });
+        EXPECT_TRUE(run.finished) << run.ending();
+        if (!run.finished) continue;
+        EXPECT_EQ(c.text == "ok" ? c.text : "Cannot read the image file \"" + path.toStdString() + "\": " + c.text,
+                  run.text);
+        EXPECT_LT(run.peakGrowthKiB, c.pictureBytes * 3 / 2 / 1024 + 64 * 1024);
+    }
 }
 
 // A TIFF of one strip holding a black picture, written by libtiff: RGB, or

@@ -62,7 +62,10 @@ struct Layout {
     bool separate = false;  // one plane a sample
     int tileWidth = 0, tileHeight = 0;  // 0: strips of 8 rows
     int compression = COMPRESSION_NONE;
-    bool oneStrip = false;  // one strip of all rows instead of strips of 8
+    // Rows a strip: 8; 0 for one strip of all rows. The tag may say more
+    // rows than the picture has (up to 2^32 - 1, "one strip" in any picture).
+    uint32_t rowsPerStrip = 8;
+    int sampleFormat = 0;  // 0: no SampleFormat tag
     int photometric = PHOTOMETRIC_RGB;  // or MINISBLACK, MINISWHITE: the red samples as greys
     int orientation = ORIENTATION_TOPLEFT;
     bool grey() const { return photometric != PHOTOMETRIC_RGB; }
@@ -76,8 +79,36 @@ uint16_t wideSample(int v, int x, int y, int k) {
     return uint16_t(std::clamp(moved, 0, 65535));
 }
 
-// A sample as the reader is to give it: 16-bit samples to the nearest 8-bit value.
-int eightBits(int stored, int bits) { return bits == 16 ? (stored + 128) / 257 : stored; }
+// A sample as the reader is to give it: 16-bit samples to the nearest 8-bit
+// value; signed ones counted from their least value (-128 black, 0 a middle
+// grey of 128, 127 white).
+int eightBits(int stored, int bits, bool isSigned = false) {
+    if (isSigned) stored ^= bits == 16 ? 0x8000 : 0x80;
+    return bits == 16 ? (stored + 128) / 257 : stored;
+}
+
+// Where the stored pixel (x, y) of a stored picture of w by h pixels shows,
+// as the TIFF rules place it: orientation 1 keeps it, 2 mirrors the rows, 3
+// turns the picture half round, 4 turns it upside down; in 5 to 8 the stored
+// rows are columns: the first stored row is the left column (5, 8) or the
+// right one (6, 7), the first stored column the top row (5, 6) or the bottom
+// one (7, 8).
+struct Shown {
+    int x, y;
+};
+Shown shownAt(int orientation, int w, int h, int x, int y) {
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT: return {w - 1 - x, y};
+    case ORIENTATION_BOTRIGHT: return {w - 1 - x, h - 1 - y};
+    case ORIENTATION_BOTLEFT: return {x, h - 1 - y};
+    case ORIENTATION_LEFTTOP: return {y, x};
+    case ORIENTATION_RIGHTTOP: return {h - 1 - y, x};
+    case ORIENTATION_RIGHTBOT: return {h - 1 - y, w - 1 - x};
+    case ORIENTATION_LEFTBOT: return {y, w - 1 - x};
+    default: return {x, y};
+    }
+}
+bool exchangesRowsAndColumns(int orientation) { return orientation >= ORIENTATION_LEFTTOP; }
 
 // The value stored for sample `k` (0 to 2 colour, or 0 grey; the last alpha)
 // of the pixel at (x, y).
@@ -105,18 +136,21 @@ bool writeTiff(const QString& path, const Rgba& s, const Layout& l) {
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(l.photometric));
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(l.compression));
     TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(l.orientation));
+    if (l.sampleFormat) TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, uint16_t(l.sampleFormat));
     if (l.alpha) {
         const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind);
     }
     const bool tiled = l.tileWidth > 0;
     const int blockWidth = tiled ? l.tileWidth : s.width,
-              blockHeight = tiled ? l.tileHeight : l.oneStrip ? s.height : 8;
+              blockHeight = tiled ? l.tileHeight
+                            : l.rowsPerStrip == 0 || l.rowsPerStrip > uint32_t(s.height) ? s.height
+                                                                                          : int(l.rowsPerStrip);
     if (tiled) {
         TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(l.tileWidth));
         TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(l.tileHeight));
     } else {
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(blockHeight));
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, l.rowsPerStrip ? l.rowsPerStrip : uint32_t(s.height));
     }
     const int bytes = l.bits / 8;
     const int planes = l.separate ? spp : 1, perPixel = l.separate ? 1 : spp;
@@ -162,21 +196,18 @@ QByteArray tiffOf(const Rgba& s, const Layout& l) {
 
 // The picture that the file of layout `l` shows, from the values written:
 // the file's first row is the top row and its first column the left one
-// unless its orientation says otherwise (orientations that turn the picture
-// by a quarter are taken as their mirror images without the turn).
+// unless its orientation says otherwise.
 Picture writtenPicture(const Rgba& s, const Layout& l) {
     const int o = l.orientation;
-    const bool mirrored = o == ORIENTATION_TOPRIGHT || o == ORIENTATION_BOTRIGHT || o == ORIENTATION_RIGHTTOP ||
-                          o == ORIENTATION_RIGHTBOT;
-    const bool upsideDown = o == ORIENTATION_BOTRIGHT || o == ORIENTATION_BOTLEFT || o == ORIENTATION_RIGHTBOT ||
-                            o == ORIENTATION_LEFTBOT;
-    Picture p(s.width, s.height);
+    const bool isSigned = l.sampleFormat == SAMPLEFORMAT_INT;
+    Picture p(exchangesRowsAndColumns(o) ? s.height : s.width, exchangesRowsAndColumns(o) ? s.width : s.height);
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) {
             int c[3];
-            for (int k = 0; k < 3; ++k) c[k] = eightBits(storedSample(s, l, x, y, l.grey() ? 0 : k), l.bits);
+            for (int k = 0; k < 3; ++k) c[k] = eightBits(storedSample(s, l, x, y, l.grey() ? 0 : k), l.bits, isSigned);
             if (l.photometric == PHOTOMETRIC_MINISWHITE) c[0] = c[1] = c[2] = 255 - c[0];
-            p.setPixel(mirrored ? s.width - 1 - x : x, upsideDown ? s.height - 1 - y : y, makeColour(c[0], c[1], c[2]));
+            const Shown at = shownAt(o, s.width, s.height, x, y);
+            p.setPixel(at.x, at.y, makeColour(c[0], c[1], c[2]));
         }
     return p;
 }
@@ -218,7 +249,8 @@ std::string nameOf(const Layout& l) {
     if (l.compression != COMPRESSION_NONE) n += ", compression " + std::to_string(l.compression);
     if (l.alpha) n += ", alpha";
     if (l.grey()) n += l.photometric == PHOTOMETRIC_MINISWHITE ? ", white is zero" : ", grey";
-    if (l.oneStrip) n += ", one strip";
+    if (!l.tileWidth && l.rowsPerStrip != 8) n += ", rows a strip " + std::to_string(l.rowsPerStrip);
+    if (l.sampleFormat) n += ", sample format " + std::to_string(l.sampleFormat);
     if (l.orientation != ORIENTATION_TOPLEFT) n += ", orientation " + std::to_string(l.orientation);
     return n;
 }
@@ -252,7 +284,9 @@ TEST(TiffLayouts, EveryLayoutReadsAsWritten) {
     // grey: no whole number of KiB), and a tile of 80 by 64 is larger than
     // the whole picture.
     const Rgba src = source(67, 45);
-    const int blocks[][2] = {{0, 0}, {-1, 0}, {16, 16}, {32, 32}, {48, 48}, {16, 48}, {80, 64}};  // 0: strips; -1: one strip
+    // 0: strips of 8 rows; -1: one strip; -2: strips of more rows than the
+    // picture has; -3: strips of 2^32 - 1 rows.
+    const int blocks[][2] = {{0, 0}, {-1, 0}, {-2, 0}, {-3, 0}, {16, 16}, {32, 32}, {48, 48}, {16, 48}, {80, 64}};
     for (const auto& block : blocks)
         for (int compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_LZW, COMPRESSION_PACKBITS})
             for (int bits : {8, 16})
@@ -260,7 +294,8 @@ TEST(TiffLayouts, EveryLayoutReadsAsWritten) {
                     for (bool alpha : {false, true})
                         for (bool separate : {false, true}) {
                             Layout l;
-                            l.oneStrip = block[0] < 0;
+                            const uint32_t rows[] = {8, 0, 1000, 0xFFFFFFFFu};
+                            l.rowsPerStrip = rows[std::max(-block[0], 0)];
                             l.tileWidth = std::max(block[0], 0);
                             l.tileHeight = block[1];
                             l.compression = compression;
@@ -272,16 +307,20 @@ TEST(TiffLayouts, EveryLayoutReadsAsWritten) {
                         }
 }
 
-// Orientations that mirror the picture or turn it upside down, in strips and
-// in tiles.
+// Every orientation, those that exchange rows and columns too (a stored 67
+// by 45 picture of orientation 6 shows 45 by 67), in strips and in tiles,
+// samples together and in planes.
 TEST(TiffLayouts, EveryOrientationReadsAsWritten) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const Rgba src = source(67, 45);
     for (int orientation = ORIENTATION_TOPLEFT; orientation <= ORIENTATION_LEFTBOT; ++orientation)
         for (int tile : {0, 16})
-            for (int photometric : {PHOTOMETRIC_RGB, PHOTOMETRIC_MINISBLACK}) {
+            for (int photometric : {PHOTOMETRIC_RGB, PHOTOMETRIC_MINISBLACK})
+                for (bool separate : {false, true}) {
                 Layout l;
+                l.separate = separate;
+                l.alpha = separate;
                 l.orientation = orientation;
                 l.tileWidth = l.tileHeight = tile;
                 l.photometric = photometric;
@@ -292,7 +331,7 @@ TEST(TiffLayouts, EveryOrientationReadsAsWritten) {
 
 // Kinds that libtiff's RGBA interface reads: palette pictures of 8 and 4 bits
 // in tiles of 16 by 16 (256 and 128 bytes, no whole number of KiB), opened by
-// name.
+// name, in every orientation.
 TEST(TiffLayouts, TiledPalettePicturesOpenFromTheirFiles) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -304,8 +343,10 @@ TEST(TiffLayouts, TiledPalettePicturesOpenFromTheirFiles) {
         map[2].push_back(uint16_t((255 - i) * 257));
     }
     for (int bits : {8, 4})
-        for (int compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE}) {
-            SCOPED_TRACE(std::to_string(bits) + " bits, compression " + std::to_string(compression));
+        for (int compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE})
+            for (int orientation = ORIENTATION_TOPLEFT; orientation <= ORIENTATION_LEFTBOT; ++orientation) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, compression " + std::to_string(compression) + ", orientation " +
+                         std::to_string(orientation));
             const QString path = dir.filePath(QStringLiteral("palette.tif"));
             TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
             ASSERT_TRUE(t);
@@ -318,9 +359,11 @@ TEST(TiffLayouts, TiledPalettePicturesOpenFromTheirFiles) {
             TIFFSetField(t, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
             TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(16));
             TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(16));
+            TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(orientation));
             const int colours = 1 << bits;
             const auto index = [&](int x, int y) { return (x * 7 + y * 3) % colours; };
-            Picture expected(width, height);
+            const bool exchanged = exchangesRowsAndColumns(orientation);
+            Picture expected(exchanged ? height : width, exchanged ? width : height);
             bool written = true;
             for (int top = 0; top < height; top += 16)
                 for (int left = 0; left < width; left += 16) {
@@ -330,7 +373,8 @@ TEST(TiffLayouts, TiledPalettePicturesOpenFromTheirFiles) {
                             const int i = index(left + x, top + y);
                             const int bit = (y * 16 + x) * bits;
                             tile[size_t(bit / 8)] |= uint8_t(i << (8 - bits - bit % 8));
-                            expected.setPixel(left + x, top + y, makeColour(map[0][i] / 257, map[1][i] / 257, map[2][i] / 257));
+                            const Shown at = shownAt(orientation, width, height, left + x, top + y);
+                            expected.setPixel(at.x, at.y, makeColour(map[0][i] / 257, map[1][i] / 257, map[2][i] / 257));
                         }
                     written = written && TIFFWriteTile(t, tile.data(), uint32_t(left), uint32_t(top), 0, 0) >= 0;
                 }
@@ -394,11 +438,101 @@ TEST(TiffLayouts, OneCompressedStripReadsLikeItsStrips) {
             }
             for (int compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS, COMPRESSION_LZW}) {
                 Layout l = strips;
-                l.oneStrip = true;
+                l.rowsPerStrip = 0;
                 l.compression = compression;
                 expectReadsAs(src, l, stripCopy);
             }
         }
+}
+
+// Samples of no stated format (SampleFormat 4) read as unsigned ones, like the
+// same samples without the tag; signed samples (SampleFormat 2) read from
+// their least value as black to their greatest as white. Grey in tiles with
+// partial tiles at the right, white-is-zero grey with alpha in planes, RGB in
+// strips; 8 and 16 bits.
+TEST(TiffLayouts, VoidAndSignedSamplesReadAsWritten) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Rgba src = source(67, 45);
+    Layout greyTiles;
+    greyTiles.photometric = PHOTOMETRIC_MINISBLACK;
+    greyTiles.tileWidth = greyTiles.tileHeight = 16;
+    Layout whiteIsZeroPlanes;
+    whiteIsZeroPlanes.photometric = PHOTOMETRIC_MINISWHITE;
+    whiteIsZeroPlanes.alpha = whiteIsZeroPlanes.separate = true;
+    Layout rgbStrips;
+    rgbStrips.compression = COMPRESSION_ADOBE_DEFLATE;
+    for (const Layout& base : {greyTiles, whiteIsZeroPlanes, rgbStrips})
+        for (int format : {SAMPLEFORMAT_VOID, SAMPLEFORMAT_INT})
+            for (int bits : {8, 16}) {
+                Layout l = base;
+                l.sampleFormat = format;
+                l.bits = bits;
+                expectReadsAsWritten(dir, src, l);
+            }
+}
+
+// Signed samples in a kind of picture that is read through libtiff's RGBA
+// interface are refused, not shown as their bit patterns.
+TEST(TiffLayouts, SignedSamplesOfOtherKindsAreRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("signed.tif"));
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    ASSERT_TRUE(t);
+    std::vector<uint16_t> map(256, 0);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(8));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(8));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_INT));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_PALETTE));
+    TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(8));
+    std::vector<uint8_t> strip(64, 3);
+    ASSERT_GE(TIFFWriteEncodedStrip(t, 0, strip.data(), tmsize_t(strip.size())), 0);
+    TIFFClose(t);
+    const ReadResult r = readImageFile(path);
+    EXPECT_EQ("Cannot read the image file \"" + path.toStdString() +
+                  "\": this kind of TIFF picture is not supported (signed samples are read only in RGB and grey "
+                  "pictures of 8 or 16 bits)",
+              r.error.toStdString());
+}
+
+// The bytes of a file with the value of its first directory's entry for
+// `tag` (a SHORT) replaced by `value`.
+QByteArray withShortTag(QByteArray file, int tag, int value) {
+    const auto u16 = [&](int at) { return int(uint8_t(file[at])) | int(uint8_t(file[at + 1])) << 8; };
+    EXPECT_EQ('I', file[0]);
+    const int ifd = u16(4) | u16(6) << 16;
+    for (int i = 0, n = u16(ifd); i < n; ++i) {
+        const int entry = ifd + 2 + 12 * i;
+        if (u16(entry) == tag) {
+            file[entry + 8] = char(value & 255);
+            file[entry + 9] = char(value >> 8);
+            return file;
+        }
+    }
+    ADD_FAILURE() << "no tag " << tag;
+    return file;
+}
+
+// libtiff's messages, quoted in a refusal, read as sentences: no empty name
+// of a handle (": :") in them.
+TEST(TiffLayouts, ARefusalQuotingLibtiffReadsWell) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("orientation.tif"));
+    const QByteArray file = withShortTag(tiffOf(source(8, 8), Layout{}), TIFFTAG_ORIENTATION, 9);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    const ReadResult r = readImageFile(path);
+    EXPECT_EQ("Cannot read the image file \"" + path.toStdString() +
+                  "\": the TIFF data cannot be read (_TIFFVSetField: Bad value 9 for \"Orientation\" tag)",
+              r.error.toStdString());
 }
 
 }  // namespace

@@ -89,8 +89,12 @@ int onError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) 
     if (m->message[0] == '\0') {
         char text[256];
         std::vsnprintf(text, sizeof text, fmt, ap);
+        // Many of libtiff's messages begin with the handle's name, which is
+        // empty here: ": Bad value ..." reads "Bad value ...".
+        const char* said = text;
+        while (said[0] == ':' || (said != text && said[0] == ' ')) ++said;
         const bool named = module && module[0];
-        std::snprintf(m->message, sizeof m->message, "%s%s%s", named ? module : "", named ? ": " : "", text);
+        std::snprintf(m->message, sizeof m->message, "%s%s%s", named ? module : "", named ? ": " : "", said);
     }
     return 1;
 }
@@ -238,97 +242,227 @@ private:
     fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "broken image data")));
 }
 
+// Where the pixel stored at column x of row y shows, by the Orientation tag:
+// 1 to 4 keep rows as rows (2 and 3 mirror them, 3 and 4 turn the picture
+// upside down); 5 to 8 exchange rows and columns, the first stored row being
+// the left (5, 8) or right (6, 7) column and the first stored column the top
+// (5, 6) or bottom (7, 8) row. Any other value is taken as 1.
+struct Placement {
+    int orientation = ORIENTATION_TOPLEFT;
+    uint32_t width = 0, height = 0;  // as stored
+    bool transposed() const { return orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT; }
+    uint32_t shownWidth() const { return transposed() ? height : width; }
+    uint32_t shownHeight() const { return transposed() ? width : height; }
+    // The index of the stored pixel (x, y) in the shown picture, rows of
+    // `stride` pixels.
+    size_t at(uint32_t x, uint32_t y, size_t stride) const {
+        uint32_t X = x, Y = y;
+        switch (orientation) {
+        case ORIENTATION_TOPRIGHT: X = width - 1 - x; break;
+        case ORIENTATION_BOTRIGHT: X = width - 1 - x; Y = height - 1 - y; break;
+        case ORIENTATION_BOTLEFT: Y = height - 1 - y; break;
+        case ORIENTATION_LEFTTOP: X = y; Y = x; break;
+        case ORIENTATION_RIGHTTOP: X = height - 1 - y; Y = x; break;
+        case ORIENTATION_RIGHTBOT: X = height - 1 - y; Y = width - 1 - x; break;
+        case ORIENTATION_LEFTBOT: X = y; Y = width - 1 - x; break;
+        default: break;
+        }
+        return size_t(Y) * stride + X;
+    }
+};
+
+Placement placementOf(TIFF* tif, uint32_t width, uint32_t height) {
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    return Placement{orientation, width, height};
+}
+
 // The pictures decoded here rather than through the RGBA interface: RGB or
-// grey (black or white is zero) in unsigned samples of 8 or 16 bits, with any
-// extra samples (alpha, dropped: the colours are kept as stored), samples of
-// a pixel together or in planes, in strips or tiles, in every coding but
-// JPEG (whose colour handling stays libtiff's). The RGBA interface misreads
-// some of them (16-bit grey and grey with alpha in partial tiles, grey with
-// alpha in planes where white is zero), and it refuses plain tiles of no
-// whole number of KiB from a file read as it goes.
+// grey (black or white is zero) in samples of 8 or 16 bits, unsigned (or of
+// no stated format, read as unsigned) or signed, with any extra samples
+// (alpha, dropped: the colours are kept as stored), samples of a pixel
+// together or in planes, in strips or tiles, in every coding but JPEG (whose
+// colour handling stays libtiff's). The RGBA interface misreads some of them
+// (16-bit grey and grey with alpha in partial tiles, grey with alpha in
+// planes where white is zero, signed samples as their bit patterns), and it
+// refuses plain tiles of no whole number of KiB from a file read as it goes.
+// Signed samples are shown from their least value (black) to their greatest
+// (white), 0 in the middle: -128 to 127 as 0 to 255, and 16-bit ones the
+// same way to the nearest 8-bit value.
 struct Samples {
     int colours = 3;        // 3 (RGB) or 1 (grey)
     int perPixel = 3;       // samples of a pixel, extra ones included
     int bytes = 1;          // of a sample: 1 or 2
     bool separate = false;  // one plane a sample
     bool inverted = false;  // white is zero
-    // The orientation as the RGBA interface takes it: quarter turns are not
-    // made, only the mirroring and the turning upside down.
-    bool mirrored = false, upsideDown = false;
+    bool isSigned = false;  // two's complement samples
     // Bytes from one pixel to the next within a decoded row.
     size_t step() const { return size_t(separate ? 1 : perPixel) * size_t(bytes); }
 };
 
+[[noreturn]] void signedNotSupported() {
+    fail(QStringLiteral("this kind of TIFF picture is not supported (signed samples are read only in RGB and grey "
+                        "pictures of 8 or 16 bits)"));
+}
+
 std::optional<Samples> plainSamples(TIFF* tif) {
     uint16_t bits = 1, perPixel = 1, planar = PLANARCONFIG_CONTIG, photometric = 0, format = SAMPLEFORMAT_UINT,
-             compression = COMPRESSION_NONE, orientation = ORIENTATION_TOPLEFT;
+             compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &perPixel);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return std::nullopt;
+    const bool isSigned = format == SAMPLEFORMAT_INT;
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) {
+        if (isSigned) signedNotSupported();
+        return std::nullopt;
+    }
     const bool rgb = photometric == PHOTOMETRIC_RGB && perPixel >= 3;
     const bool grey = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && perPixel >= 1;
-    if ((!rgb && !grey) || (bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT ||
-        compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
+    const bool integers = format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_VOID || isSigned;
+    if ((!rgb && !grey) || (bits != 8 && bits != 16) || !integers || compression == COMPRESSION_JPEG ||
+        compression == COMPRESSION_OJPEG) {
+        if (isSigned) signedNotSupported();
         return std::nullopt;
+    }
     Samples s;
     s.colours = rgb ? 3 : 1;
     s.perPixel = perPixel;
     s.bytes = bits / 8;
     s.separate = planar == PLANARCONFIG_SEPARATE && perPixel > 1;
     s.inverted = photometric == PHOTOMETRIC_MINISWHITE;
-    s.mirrored = orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
-                 orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
-    s.upsideDown = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
-                   orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+    s.isSigned = isSigned;
     return s;
 }
 
 // A sample in 8 bits; a 16-bit one (in the machine's order, as libtiff hands
-// it on) to the nearest.
-inline int eightBits(const uint8_t* p, int bytes) {
-    if (bytes == 1) return *p;
+// it on) to the nearest. A signed one counts from its least value.
+inline int eightBits(const uint8_t* p, int bytes, bool isSigned) {
+    if (bytes == 1) return isSigned ? *p ^ 0x80 : *p;
     uint16_t v;
     std::memcpy(&v, p, 2);
+    if (isSigned) v ^= 0x8000;
     return (v + 128) / 257;
 }
+
+// The shown picture's pixels, for placing stored pixels into it.
+struct Target {
+    QRgb* pixels;
+    size_t stride;  // pixels a row
+    Placement place;
+};
 
 // Puts `count` pixels of a decoded row, the first at column `left` of row
 // `y` as stored, into the picture: every colour (samples together), or the
 // colour of `plane` (planes).
-void putRow(Picture& pic, const Samples& s, const uint8_t* src, uint32_t left, uint32_t y, uint32_t count, int plane) {
-    const uint32_t width = uint32_t(pic.width());
-    QRgb* row = pic.row24(int(s.upsideDown ? uint32_t(pic.height()) - 1 - y : y));
+void putRow(const Target& to, const Samples& s, const uint8_t* src, uint32_t left, uint32_t y, uint32_t count, int plane) {
     const size_t step = s.step();
     for (uint32_t i = 0; i < count; ++i, src += step) {
-        const uint32_t x = left + i;
-        QRgb& out = row[s.mirrored ? width - 1 - x : x];
+        QRgb& out = to.pixels[to.place.at(left + i, y, to.stride)];
         if (s.colours == 1) {
-            int v = eightBits(src, s.bytes);
+            int v = eightBits(src, s.bytes, s.isSigned);
             if (s.inverted) v = 255 - v;
             out = qRgb(v, v, v);
         } else if (!s.separate) {
-            out = qRgb(eightBits(src, s.bytes), eightBits(src + s.bytes, s.bytes), eightBits(src + 2 * s.bytes, s.bytes));
+            out = qRgb(eightBits(src, s.bytes, s.isSigned), eightBits(src + s.bytes, s.bytes, s.isSigned),
+                       eightBits(src + 2 * s.bytes, s.bytes, s.isSigned));
         } else {
-            const QRgb v = QRgb(eightBits(src, s.bytes));
+            const QRgb v = QRgb(eightBits(src, s.bytes, s.isSigned));
             if (plane == 0) out = qRgb(int(v), 0, 0);
             else out |= plane == 1 ? v << 8 : v;
         }
     }
 }
 
-// Reads a picture of plain samples a tile at a time, or a row of a strip at a
-// time (a strip as large as the picture needs no buffer of its size). The
-// picture is made once the first tile or row has decoded, so that data that
-// is no data of its coding is refused before then; planes of extra samples
-// are not read.
-Picture readSamples(TIFF* tif, const Memory& m, const Samples& s, uint32_t width, uint32_t height) {
+// a * b, or the greatest value where that does not fit.
+uint64_t times(uint64_t a, uint64_t b) {
+    uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+// What reading a picture takes besides the picture: the largest block of
+// decoded samples held at once, and all the samples decoded.
+struct Work {
+    uint64_t first = 0;  // decoded of the first strip or tile
+    uint64_t block = 0;
+    uint64_t decoded = 0;
+};
+
+// The rows of a tile that lie in the picture are all of it that is decoded
+// (a tile may reach far beyond a small picture).
+uint64_t tileRowsUsed(TIFF* tif, uint32_t height) {
+    uint32_t tileHeight = 0;
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+    return std::min(tileHeight, height);
+}
+
+// The work of reading with the decoder here (`samples`) or through the RGBA
+// interface (none).
+Work workOf(TIFF* tif, const std::optional<Samples>& samples, uint32_t width, uint32_t height) {
+    uint16_t planar = PLANARCONFIG_CONTIG, perPixel = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &perPixel);
+    const bool separate = planar == PLANARCONFIG_SEPARATE && perPixel > 1;
+    // Planes read: the colours here; up to four (colours and alpha) there.
+    const uint64_t planes = !separate ? 1 : samples ? uint64_t(samples->colours) : std::min<uint64_t>(perPixel, 4);
+    Work w;
+    if (TIFFIsTiled(tif)) {
+        uint32_t tileWidth = 0, tileHeight = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+        if (tileWidth == 0 || tileHeight == 0) return w;
+        const uint64_t across = (uint64_t(width) + tileWidth - 1) / tileWidth;
+        const uint64_t down = (uint64_t(height) + tileHeight - 1) / tileHeight;
+        if (samples) {
+            const uint64_t rowBytes = uint64_t(TIFFTileRowSize64(tif));
+            w.first = times(rowBytes, tileRowsUsed(tif, height));
+            w.decoded = times(times(rowBytes, across * height), planes);
+        } else {
+            w.first = uint64_t(TIFFTileSize64(tif));
+            w.decoded = times(times(w.first, across * down), planes);
+        }
+    } else if (samples) {
+        w.first = uint64_t(TIFFScanlineSize64(tif));
+        w.decoded = times(w.first, uint64_t(height) * planes);
+    } else {
+        // Whole strips (libtiff holds no more rows of one than the picture has).
+        w.first = uint64_t(TIFFStripSize64(tif));
+        w.decoded = times(uint64_t(TIFFVStripSize64(tif, height)), planes);
+    }
+    // The decoder here holds one block; the RGBA interface one of each plane.
+    w.block = samples ? w.first : times(w.first, planes);
+    return w;
+}
+
+// Refuses a picture whose strips or tiles take more to decode than the
+// picture they make warrants, whatever the file claims: a block held at once
+// may take half the picture's size and 32 MiB more, all the samples decoded
+// sixteen times the picture and 64 MiB more (a row of 65535 samples a pixel,
+// or a small picture in one huge tile, is refused before anything of it is
+// allocated).
+void checkWorkFits(const Work& w, uint32_t width, uint32_t height) {
+    const uint64_t picture = uint64_t(width) * height * 4;
+    if (w.block > (uint64_t(32) << 20) + picture / 2 || w.decoded > (uint64_t(64) << 20) + picture * 16)
+        fail(QStringLiteral("the TIFF strips or tiles are too large for its picture of %1 by %2 pixels")
+                 .arg(width)
+                 .arg(height));
+}
+
+// Reads a picture of plain samples a tile at a time (the rows of it that lie
+// in the picture), or a row of a strip at a time (a strip as large as the
+// picture needs no buffer of its size). The picture is made once the first
+// tile or row has decoded, so that data that is no data of its coding is
+// refused before then; planes of extra samples are not read.
+Picture readSamples(TIFF* tif, const Memory& m, const Samples& s, const Placement& place) {
+    const uint32_t width = place.width, height = place.height;
     Picture pic;
+    Target to{nullptr, 0, place};
     const auto made = [&] {
-        if (pic.isEmpty()) pic = newPicture(int(width), int(height), PictureDepth::Bits24);
+        if (!pic.isEmpty()) return;
+        pic = newPicture(int(place.shownWidth()), int(place.shownHeight()), PictureDepth::Bits24);
+        to.pixels = pic.row24(0);
+        to.stride = size_t(pic.image().bytesPerLine()) / sizeof(QRgb);
     };
     const int planes = s.separate ? s.colours : 1;
     const uint64_t pixelRow = uint64_t(s.step());
@@ -340,16 +474,17 @@ Picture readSamples(TIFF* tif, const Memory& m, const Samples& s, uint32_t width
         if (tileWidth == 0 || tileHeight == 0 || rowBytes < pixelRow * tileWidth || tileBytes < rowBytes * tileHeight ||
             tileBytes > uint64_t(INT64_MAX))
             cannotRead(m);
-        const ZeroedBuffer tile(tileBytes);
+        const ZeroedBuffer tile(rowBytes * tileRowsUsed(tif, height));
         for (int plane = 0; plane < planes; ++plane)
             for (uint32_t top = 0; top < height; top += tileHeight)
                 for (uint32_t left = 0; left < width; left += tileWidth) {
                     const uint32_t index = TIFFComputeTile(tif, left, top, 0, uint16_t(plane));
-                    if (TIFFReadEncodedTile(tif, index, tile.get(), tmsize_t(tileBytes)) < 0 || m.message[0]) cannotRead(m);
-                    made();
                     const uint32_t rows = std::min(tileHeight, height - top), columns = std::min(tileWidth, width - left);
+                    if (TIFFReadEncodedTile(tif, index, tile.get(), tmsize_t(rowBytes * rows)) < 0 || m.message[0])
+                        cannotRead(m);
+                    made();
                     for (uint32_t r = 0; r < rows; ++r)
-                        putRow(pic, s, tile.get() + r * rowBytes, left, top + r, columns, plane);
+                        putRow(to, s, tile.get() + r * rowBytes, left, top + r, columns, plane);
                 }
     } else {
         const uint64_t lineBytes = TIFFScanlineSize64(tif);
@@ -359,23 +494,41 @@ Picture readSamples(TIFF* tif, const Memory& m, const Samples& s, uint32_t width
             for (uint32_t y = 0; y < height; ++y) {
                 if (TIFFReadScanline(tif, line.data(), y, uint16_t(plane)) < 0 || m.message[0]) cannotRead(m);
                 made();
-                putRow(pic, s, line.data(), 0, y, width, plane);
+                putRow(to, s, line.data(), 0, y, width, plane);
             }
     }
     return pic;
 }
 
-// Decodes the first strip or tile whole, for a coding whose file does not
-// bound the picture: a picture whose data does not decode is refused before
-// it is made.
-void checkFirstBlockDecodes(TIFF* tif, const Memory& m) {
+// Decodes the start of the first strip or tile, as much of it as the read
+// will take at once (`size`), for a coding whose file does not bound the
+// picture: a picture whose data does not decode is refused before it is made.
+void checkFirstBlockDecodes(TIFF* tif, const Memory& m, uint64_t size) {
     const bool tiled = TIFFIsTiled(tif);
-    const uint64_t size = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
     if (size == 0 || size > uint64_t(INT64_MAX)) cannotRead(m);
     const ZeroedBuffer block(size);
     const tmsize_t got = tiled ? TIFFReadEncodedTile(tif, 0, block.get(), tmsize_t(size))
                                : TIFFReadEncodedStrip(tif, 0, block.get(), tmsize_t(size));
     if (got < 0 || m.message[0]) cannotRead(m);
+}
+
+// Puts the pixels of a raster in stored order (`place.width` by
+// `place.height`, rows back to back) where they show, in place: each cycle of
+// the exchange is followed once, with one bit a pixel to mark those moved.
+void placeInPlace(uint32_t* pixels, const Placement& place) {
+    const size_t count = size_t(place.width) * place.height, stride = place.shownWidth();
+    std::vector<bool> moved(count, false);
+    for (size_t start = 0; start < count; ++start) {
+        if (moved[start]) continue;
+        uint32_t carried = pixels[start];
+        size_t from = start;
+        do {
+            const size_t to = place.at(uint32_t(from % place.width), uint32_t(from / place.width), stride);
+            std::swap(carried, pixels[to]);
+            moved[to] = true;
+            from = to;
+        } while (from != start);
+    }
 }
 
 }  // namespace
@@ -404,14 +557,25 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
     TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
     if (photometric != PHOTOMETRIC_PALETTE && firstPhotometric(source) == PHOTOMETRIC_PALETTE) cannotHold();
     takeColoursAsStored(tif.get());
+    const std::optional<Samples> samples = plainSamples(tif.get());
     char problem[1024] = {};
-    if (!TIFFRGBAImageOK(tif.get(), problem))
+    if (!samples && !TIFFRGBAImageOK(tif.get(), problem))
         fail(QStringLiteral("this kind of TIFF picture is not supported (%1)").arg(QString::fromLatin1(problem)));
     const bool bounded = checkTiffHolds(tif.get(), width, height, size);
-    if (const std::optional<Samples> samples = plainSamples(tif.get()))
-        return readSamples(tif.get(), m, *samples, width, height);
+    Work work = workOf(tif.get(), samples, width, height);
+    if (!bounded) {
+        // The decoders of these codings hold a whole strip or tile decoded.
+        const uint64_t whole = uint64_t(TIFFIsTiled(tif.get()) ? TIFFTileSize64(tif.get()) : TIFFStripSize64(tif.get()));
+        work.block = std::max(work.block, whole);
+    }
+    checkWorkFits(work, width, height);
+    // The decoder here makes the picture only once the first row or tile has
+    // decoded; the RGBA interface makes none, so the picture is made here
+    // after the first strip or tile has decoded.
+    if (!bounded && !samples) checkFirstBlockDecodes(tif.get(), m, work.first);
+    const Placement place = placementOf(tif.get(), width, height);
+    if (samples) return readSamples(tif.get(), m, *samples, place);
 
-    if (!bounded) checkFirstBlockDecodes(tif.get(), m);
     // Read as it goes, libtiff keeps a plain tile in a buffer that it rounds
     // up to whole KiB, while its RGBA interface wants that buffer to be
     // exactly one tile: it gets one of that size.
@@ -423,22 +587,28 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
         rawTile.emplace(uint64_t(tileBytes));
         TIFFReadBufferSetup(tif.get(), rawTile->get(), tileBytes);
     }
-    Picture pic = newPicture(int(width), int(height), PictureDepth::Bits24);
+    Picture pic = newPicture(int(place.shownWidth()), int(place.shownHeight()), PictureDepth::Bits24);
     // The RGBA raster is written straight into the picture's rows, which lie
-    // back to back (4 bytes per pixel).
+    // back to back (4 bytes per pixel). Orientations that mirror the picture
+    // or turn it upside down are libtiff's to make; where rows and columns
+    // are exchanged, the raster is read as stored (libtiff asked for the
+    // file's own orientation makes no change) and its pixels are then moved
+    // where they show.
     std::vector<uint32_t> separate;
     uint32_t* raster = reinterpret_cast<uint32_t*>(pic.row24(0));
-    const bool contiguous = pic.image().bytesPerLine() == qsizetype(width) * 4;
+    const bool contiguous = pic.image().bytesPerLine() == qsizetype(pic.width()) * 4;
     if (!contiguous) {
         separate.resize(size_t(width) * height);
         raster = separate.data();
     }
-    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster, ORIENTATION_TOPLEFT, 1) || m.message[0])
-        cannotRead(m);
-    for (uint32_t y = 0; y < height; ++y) {
+    const int asked = place.transposed() ? place.orientation : ORIENTATION_TOPLEFT;
+    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster, asked, 1) || m.message[0]) cannotRead(m);
+    if (place.transposed()) placeInPlace(raster, place);
+    const uint32_t shownWidth = place.shownWidth();
+    for (uint32_t y = 0; y < place.shownHeight(); ++y) {
         QRgb* row = pic.row24(int(y));
-        const uint32_t* src = contiguous ? reinterpret_cast<const uint32_t*>(row) : raster + size_t(y) * width;
-        for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t* src = contiguous ? reinterpret_cast<const uint32_t*>(row) : raster + size_t(y) * shownWidth;
+        for (uint32_t x = 0; x < shownWidth; ++x) {
             const uint32_t v = src[x];
             row[x] = qRgb(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)));
         }
