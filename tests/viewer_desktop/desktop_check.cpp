@@ -1,6 +1,8 @@
 // The viewer on a real X display with a window manager (started by
 // scripts/desktop_check.sh): the main window opens inside the screen, the tool
-// windows open beside each other and beside the fractal window's title bar, a
+// windows open beside each other and beside the fractal window's title bar,
+// a tool window opened again keeps its place only where it covers no other
+// shown tool window and no title bar of a fractal window, a
 // fractal window enlarged by XY Size keeps its title bar and close button in
 // view (XY Size included), and the program's dialogs and message boxes open
 // above the tool windows, which stay above the main window without being
@@ -189,6 +191,10 @@ void checkDialog(const QString& name, const std::function<void()>& open) {
 
 using volmar::viewer::testing::closeButton;
 
+QString frameText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 // XY Size enlarges the window from the middle of the workspace to 640 by 480
 // and to 1280 by 960.
 void checkEnlarged(TMDIChild* child) {
@@ -217,15 +223,8 @@ void checkEnlarged(TMDIChild* child) {
         const QRect xyFrame = xy->frameGeometry();
         const QRect title = titleBar(sub);
         if (xyFrame.intersects(title))
-            fail(name + QStringLiteral(": \"XYSize\" (%1,%2 %3x%4) covers the title bar (%5,%6 %7x%8)")
-                            .arg(xyFrame.x())
-                            .arg(xyFrame.y())
-                            .arg(xyFrame.width())
-                            .arg(xyFrame.height())
-                            .arg(title.x())
-                            .arg(title.y())
-                            .arg(title.width())
-                            .arg(title.height()));
+            fail(name + QStringLiteral(": \"XYSize\" (%1) covers the title bar (%2)")
+                            .arg(frameText(xyFrame), frameText(title)));
     }
     child->XYSize1Click();
 }
@@ -305,6 +304,82 @@ void checkToolWindowPlaces(TMDIChild* child) {
     wait(300);
 }
 
+// A tool window opened again: where a tool window moved there since or the
+// fractal window's title bar lies, it goes elsewhere, covering neither; where
+// nothing lies, it keeps the place it was left at, also one the user moved it
+// to. The windows are closed again and the fractal window moved back.
+void checkReopenPlaces(TMDIChild* child) {
+    const Forms& f = forms();
+    QMdiSubWindow* sub = child->subWindow();
+    const QRect visible = visibleArea(f.MainForm->ClientWindow->viewport());
+    struct Scene {
+        const char* name;
+        void (TMDIChild::*open)();
+        QWidget* window;
+        void (TMDIChild::*openOther)();  // opened and moved to its place meanwhile
+        QWidget* other;
+        bool fractalUnder;  // the fractal window's close button moved under its place meanwhile
+        bool userMove;      // moved by the user to the workspace's free bottom left first
+    };
+    const Scene scenes[] = {
+        {"Formula Selection over Parameters", &TMDIChild::Formulas1Click, f.Form5, &TMDIChild::Parameters1Click,
+         f.Form4, false, false},
+        {"XY Size over Color Controls", &TMDIChild::XYSize1Click, f.XYSize, &TMDIChild::ColorControls1Click, f.Form3,
+         false, false},
+        {"Parameters over the close button", &TMDIChild::Parameters1Click, f.Form4, nullptr, nullptr, true, false},
+        {"XY Size where the user left it", &TMDIChild::XYSize1Click, f.XYSize, nullptr, nullptr, false, true},
+    };
+    for (const Scene& s : scenes) {
+        const QString name = QString::fromLatin1(s.name) + QStringLiteral(": ");
+        const QPoint subAt = sub->pos();
+        openAndWait(child, s.open, s.window);
+        if (s.userMove) {
+            s.window->move(visible.left() + 8, visible.bottom() - 8 - s.window->frameGeometry().height());
+            wait(300);
+        }
+        const QRect left = s.window->frameGeometry();
+        const QMargins margins(s.window->geometry().left() - left.left(), s.window->geometry().top() - left.top(),
+                               left.right() - s.window->geometry().right(),
+                               left.bottom() - s.window->geometry().bottom());
+        (child->*s.open)();
+        wait(300);
+        if (s.other) {
+            openAndWait(child, s.openOther, s.other);
+            s.other->move(left.topLeft());
+            wait(300);
+            if (!left.intersects(s.other->frameGeometry())) fail(name + QStringLiteral("the scene is not set"));
+        }
+        if (s.fractalUnder) {
+            sub->move(sub->pos() + left.center() - closeButton(sub).center());
+            wait(300);
+            if (!left.contains(closeButton(sub))) fail(name + QStringLiteral("the scene is not set"));
+        }
+        openAndWait(child, s.open, s.window);
+        // The window manager's frame; the toolkit may not know it again for a
+        // while, and then it has the margins it had before.
+        waitFor([&] { return s.window->frameGeometry() != s.window->geometry(); }, 5000);
+        const QRect frame = s.window->frameGeometry() != s.window->geometry()
+                                ? s.window->frameGeometry()
+                                : s.window->geometry().marginsAdded(margins);
+        const QRect title = titleBar(sub);
+        std::fprintf(stderr, "  %s left at %s, opened again at %s\n", s.name, qPrintable(frameText(left)),
+                     qPrintable(frameText(frame)));
+        if (!visible.contains(frame)) fail(name + QStringLiteral("not inside the workspace"));
+        if (frame.intersects(title))
+            fail(name + QStringLiteral("covers the fractal window's title bar (%1)").arg(frameText(title)));
+        if (s.other && frame.intersects(s.other->frameGeometry()))
+            fail(name + QStringLiteral("covers \"%1\" (%2)")
+                            .arg(s.other->windowTitle(), frameText(s.other->frameGeometry())));
+        const bool covered = s.other || s.fractalUnder;
+        if (covered == (frame.topLeft() == left.topLeft()))
+            fail(name + (covered ? QStringLiteral("kept its place") : QStringLiteral("did not keep its place")));
+        (child->*s.open)();
+        if (s.other) (child->*s.openOther)();
+        sub->move(subAt);
+        wait(300);
+    }
+}
+
 TMDIChild* newWindow(const std::string& formula, const std::string& render) {
     ScriptedPlatform::answers = {formula, render};
     forms().MainForm->FileNewItemClick();
@@ -349,6 +424,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     checkToolWindowPlaces(child);
+    checkReopenPlaces(child);
     child->Parameters1Click();
     child->Formulas1Click();
     for (QWidget* t : toolWindows())

@@ -1,14 +1,17 @@
-// Where the tool windows open the first time, on the screen this program is
-// built for (800 by 600, or 1280 by 1024 for the large-screen build): each
+// Where the tool windows open, on the screen this program is built for (800
+// by 600, or 1280 by 1024 for the large-screen build). The first time each
 // covers no other shown tool window and no part of the active fractal
 // window's title bar where the workspace has room, and otherwise leaves every
-// title bar in view; all stay inside the workspace's visible part.
+// title bar in view; all stay inside the workspace's visible part. Opened
+// again, each goes back where it was left unless a tool window shown since or
+// a fractal window's title bar lies there.
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QStyle>
 
 #include "color_controls.h"
+#include "title_bar.h"
 #include "tool_windows.h"
 #include "window_fixture.h"
 #include "window_placement.h"
@@ -22,8 +25,10 @@ namespace {
 #endif
 #if VOLMAR_TEST_SCREEN_WIDTH == 1280
 #define PLACEMENT_SUITE ToolWindowsAt1280x1024
+#define REOPEN_SUITE ToolWindowsOpenedAgainAt1280x1024
 #else
 #define PLACEMENT_SUITE ToolWindowsAt800x600
+#define REOPEN_SUITE ToolWindowsOpenedAgainAt800x600
 #endif
 
 // The top strip of a tool window's frame, at least a title bar high (the
@@ -114,6 +119,93 @@ TEST_F(PLACEMENT_SUITE, ToolWindowsCascadeWhereTheWorkspaceHasNoRoom) {
     ASSERT_NE(nullptr, child);
     EXPECT_LT(0, openAll(child, toolWindows(), 1));
 }
+
+// A tool window opened, left, closed and opened again.
+struct Reopened {
+    const char* scene;
+    int window;     // the one opened again: an index into toolWindows()
+    bool userMove;  // the user moves it to a free place before closing it
+    int meanwhile;  // opened while it is closed: an index into toolWindows(), or -1
+    enum Under { Nothing, CloseButton, Body };
+    Under fractal;  // the part of the fractal window moved under its place meanwhile
+    bool moves;     // what then lies at its place makes it move
+};
+
+std::ostream& operator<<(std::ostream& out, const Reopened& r) { return out << r.scene; }
+
+class REOPEN_SUITE : public PLACEMENT_SUITE, public ::testing::WithParamInterface<Reopened> {};
+
+TEST_P(REOPEN_SUITE, ItKeepsItsPlaceOnlyWhereItCoversNothing) {
+    const Reopened& r = GetParam();
+    TMDIChild* child = drawnWindow();
+    ASSERT_NE(nullptr, child);
+    QMdiSubWindow* sub = child->subWindow();
+    const QList<Opened> tools = toolWindows();
+    const Opened& it = tools[r.window];
+    const QString name = it.window->windowTitle();
+
+    (child->*it.open)();
+    ASSERT_TRUE(it.window->isVisible());
+    if (r.userMove) {
+        // Down at the workspace's bottom left, clear of everything.
+        const QRect area = visible();
+        it.window->move(area.left() + 8, area.bottom() - 8 - it.window->frameGeometry().height());
+    }
+    const QRect left = it.window->frameGeometry();
+    (child->*it.open)();
+    ASSERT_FALSE(it.window->isVisible());
+
+    const QWidget* other = nullptr;
+    if (r.meanwhile >= 0) {
+        (child->*tools[r.meanwhile].open)();
+        other = tools[r.meanwhile].window;
+        ASSERT_TRUE(other->isVisible());
+        ASSERT_EQ(r.moves, left.intersects(other->frameGeometry())) << qPrintable(other->windowTitle());
+    }
+    if (r.fractal == Reopened::CloseButton) {
+        // The close button comes to lie under the middle of its place.
+        sub->move(sub->pos() + left.center() - closeButton(sub).center());
+        QTest::qWait(1);
+        ASSERT_TRUE(left.contains(closeButton(sub)));
+    } else if (r.fractal == Reopened::Body) {
+        // The title bar just above its place, the body under it.
+        sub->move(sub->pos() + QPoint(left.left() + 10, left.top() - 4) - titleBar(sub).bottomLeft());
+        QTest::qWait(1);
+        ASSERT_TRUE(left.intersects(QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size())));
+    }
+    ASSERT_EQ(r.fractal == Reopened::CloseButton, left.intersects(titleBar(sub)));
+
+    (child->*it.open)();
+    ASSERT_TRUE(it.window->isVisible());
+    const QRect frame = it.window->frameGeometry();
+    EXPECT_TRUE(visible().contains(frame)) << qPrintable(name);
+    EXPECT_FALSE(frame.intersects(titleBar(sub))) << qPrintable(name);
+    if (other) {
+        EXPECT_FALSE(frame.intersects(other->frameGeometry())) << qPrintable(name);
+        EXPECT_TRUE(other->isVisible());
+    }
+    if (r.moves)
+        EXPECT_NE(left.topLeft(), frame.topLeft()) << qPrintable(name);
+    else
+        EXPECT_EQ(left.topLeft(), frame.topLeft()) << qPrintable(name);
+}
+
+// Indexes into toolWindows().
+enum { ColorControls, Parameters, Formulas, XYSize };
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, REOPEN_SUITE,
+    ::testing::Values(
+        Reopened{"Formula Selection where Parameters opened since", Formulas, false, Parameters, Reopened::Nothing,
+                 true},
+        Reopened{"XY Size where Color Controls opened since", XYSize, false, ColorControls, Reopened::Nothing, true},
+        Reopened{"Parameters over the fractal window's close button", Parameters, false, -1, Reopened::CloseButton,
+                 true},
+        Reopened{"XY Size moved by the user, nothing came", XYSize, true, -1, Reopened::Nothing, false},
+        Reopened{"Parameters moved by the user, over a fractal window's body below its title bar", Parameters, true,
+                 -1, Reopened::Body, false},
+        Reopened{"Formula Selection moved by the user, Parameters opened elsewhere", Formulas, true, Parameters,
+                 Reopened::Nothing, false}));
 
 }  // namespace
 }  // namespace volmar::viewer::testing

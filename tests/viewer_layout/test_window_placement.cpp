@@ -9,6 +9,7 @@
 #include "tool_windows.h"
 #include "color_controls.h"
 #include "window_fixture.h"
+#include "window_placement.h"
 
 namespace volmar::viewer::testing {
 namespace {
@@ -61,17 +62,24 @@ TEST_F(PlacementTest, ToolWindowsOpenInsideTheVisibleWorkspace) {
     EXPECT_FALSE(f.Form4->frameGeometry().intersects(f.XYSize->frameGeometry()));
 
     // A tool window left outside the screen comes back inside when it opens
-    // again; one left inside stays where it was.
+    // again; one left inside, where nothing else lies, stays where it was.
     child->Parameters1Click();
     ASSERT_FALSE(f.Form4->isVisible());
     f.Form4->move(screen.right() + 200, screen.bottom() + 200);
     child->Parameters1Click();
     EXPECT_TRUE(visible.contains(f.Form4->frameGeometry()));
     child->XYSize1Click();
-    const QPoint inside = visible.topLeft() + QPoint(20, 10);
-    f.XYSize->move(inside);
+    // A place clear of the other tool windows and of the fractal window's
+    // title bar.
+    const std::optional<QPoint> inside =
+        freePlace(f.XYSize->frameGeometry().size(), visible,
+                  {f.Form3->frameGeometry(), f.Form4->frameGeometry(), f.Form5->frameGeometry(),
+                   titleBar(child->subWindow())},
+                  10);
+    ASSERT_TRUE(inside.has_value());
+    f.XYSize->move(*inside);
     child->XYSize1Click();
-    EXPECT_EQ(inside, f.XYSize->frameGeometry().topLeft());
+    EXPECT_EQ(*inside, f.XYSize->frameGeometry().topLeft());
 
     // A workspace too low for the formula list: it opens inside the screen.
     child->Formulas1Click();

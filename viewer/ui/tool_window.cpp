@@ -28,18 +28,6 @@ QRect titleStrip(const ToolWindow* w) {
     return QRect(frame.topLeft(), QSize(frame.width(), height));
 }
 
-// Moves a tool window so that its frame's top-left corner comes to `at`. A
-// shown window is moved by its client area: the platform may not know its
-// frame for a moment after it was shown again.
-void moveFrame(ToolWindow* w, const QPoint& at) {
-    const QPoint by = at - w->outerFrame().topLeft();
-    if (by.isNull()) return;
-    if (w->isVisible())
-        w->setGeometry(w->geometry().translated(by));
-    else
-        w->move(at);
-}
-
 // How far a window's frame reaches beyond its client area on each side.
 QMargins frameMarginsOf(const QWidget* w) {
     const QRect frame = w->frameGeometry(), inner = w->geometry();
@@ -82,6 +70,22 @@ QRect ToolWindow::outerFrame() const {
     return geometry().marginsAdded(knownFrameMargins());
 }
 
+// A window shown before is moved by its client area: the platform may not
+// know its frame for a moment after it was shown again, and forgets it while
+// the window is hidden.
+void ToolWindow::moveFrame(const QPoint& at) {
+    const QPoint by = at - outerFrame().topLeft();
+    if (by.isNull()) return;
+    if (isVisible()) {
+        setGeometry(geometry().translated(by));
+    } else if (testAttribute(Qt::WA_WState_Created)) {
+        const QMargins margins = knownFrameMargins();
+        setGeometry(QRect(at + QPoint(margins.left(), margins.top()), size()));
+    } else {
+        move(at);
+    }
+}
+
 void ToolWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     knownFrameMargins();
@@ -94,15 +98,30 @@ void ToolWindow::placeInWorkspace() {
     // The size it shows at: its layout may still make it larger.
     ensurePolished();
     if (layout()) layout()->activate();
+    const auto fitted = [&](QRect r) {
+        r = keptInside(r, area);
+        // Larger than the workspace's visible part: inside the screen at least.
+        return area.contains(r) ? r : keptInside(r, screenArea(main->ClientWindow->viewport()));
+    };
     QRect outer = outerFrame();
-    if (!placed_) {
+    // The place it was left stands while it covers nothing that shows.
+    if (!placed_ || coversShown(fitted(outer))) {
         placed_ = true;
         outer.moveTopLeft(firstPlace(outer.size(), area));
     }
-    outer = keptInside(outer, area);
-    // Larger than the workspace's visible part: inside the screen at least.
-    if (!area.contains(outer)) outer = keptInside(outer, screenArea(main->ClientWindow->viewport()));
-    if (outer.topLeft() != pos()) move(outer.topLeft());
+    outer = fitted(outer);
+    moveFrame(outer.topLeft());
+}
+
+// Whether `frame` covers part of another shown tool window or of the title
+// bar of a shown fractal window.
+bool ToolWindow::coversShown(const QRect& frame) const {
+    for (const ToolWindow* other : otherShownToolWindows())
+        if (frame.intersects(other->outerFrame())) return true;
+    if (const TMainForm* main = forms().MainForm)
+        for (const TMDIChild* child : main->fractalWindows())
+            if (frame.intersects(titleBar(child->subWindow()))) return true;
+    return false;
 }
 
 // The other shown tool windows, in the order they were opened.
@@ -142,7 +161,7 @@ QPoint ToolWindow::firstPlace(const QSize& outer, const QRect& area) {
     for (ToolWindow* other : others) {
         const QRect frame = other->outerFrame();
         const QRect placed = keptInside(QRect(corner - QPoint(frame.width(), 0), frame.size()), area);
-        moveFrame(other, placed.topLeft());
+        other->moveFrame(placed.topLeft());
         other->raise();
         corner += QPoint(-step, step);
     }
@@ -158,7 +177,7 @@ void ToolWindow::uncover(const QRect& titleBar) {
     for (const ToolWindow* other : otherShownToolWindows()) taken.append(other->outerFrame());
     for (const int gap : {kGap, 0}) {
         if (const std::optional<QPoint> at = freePlace(outerFrame().size(), area, taken, gap)) {
-            moveFrame(this, *at);
+            moveFrame(*at);
             return;
         }
     }

@@ -8,8 +8,10 @@
 // looked for from the workspace's top right; where there is no such room, it
 // covers at most the bodies of the others, below their title bars; where
 // even that room is missing, the shown tool windows cascade, so that every
-// title bar stays in view. Later it opens where it was left, moved back
-// inside when that is no longer in view.
+// title bar stays in view. Opened again, it goes back where it was left
+// (moved back inside when that is no longer in view) as long as it covers
+// there no other shown tool window and no shown fractal window's title bar;
+// otherwise it looks for a place as the first time.
 #pragma once
 
 #include <QMargins>
@@ -44,6 +46,9 @@ protected:
 private:
     void placeInWorkspace();
     QPoint firstPlace(const QSize& outer, const QRect& area);
+    bool coversShown(const QRect& frame) const;
+    // Moves it so that its frame's top-left corner comes to `at`.
+    void moveFrame(const QPoint& at);
     QList<ToolWindow*> otherShownToolWindows() const;
 
     QMargins knownFrameMargins() const;
