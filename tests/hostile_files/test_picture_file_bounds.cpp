@@ -336,6 +336,50 @@ QByteArray smallPictureInAHugeTile(uint32_t tile, Picture& picture) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The same picture in one uncompressed tile of `tile` by `tile` pixels, made
+// by hand (libtiff would want the whole tile in memory to write it): the
+// file's bytes up to the end of the picture's rows; the tile goes on to
+// `fileSize` bytes, which the caller leaves a hole of zeros in the file.
+QByteArray smallPictureInAPlainTile(uint32_t tile, const Picture& picture, uint64_t& fileSize) {
+    const uint32_t side = uint32_t(picture.width());
+    QByteArray out(256, '\0');
+    uchar* p = reinterpret_cast<uchar*>(out.data());
+    auto put16 = [&](size_t at, uint16_t v) { p[at] = uchar(v), p[at + 1] = uchar(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) { put16(at, uint16_t(v)), put16(at + 2, uint16_t(v >> 16)); };
+    const uint32_t data = 256, bitsAt = 160;
+    p[0] = p[1] = 'I';
+    put16(2, 42);
+    put32(4, 8);
+    const struct {
+        uint16_t tag, type;
+        uint32_t count, value;
+    } entries[] = {{256, 4, 1, side},       {257, 4, 1, side},          {258, 3, 3, bitsAt}, {259, 3, 1, 1},
+                   {262, 3, 1, 2},          {277, 3, 1, 3},             {284, 3, 1, 1},      {322, 4, 1, tile},
+                   {323, 4, 1, tile},       {324, 4, 1, data},          {325, 4, 1, tile * tile * 3}};
+    put16(8, uint16_t(std::size(entries)));
+    size_t at = 10;
+    for (const auto& e : entries) {
+        put16(at, e.tag), put16(at + 2, e.type), put32(at + 4, e.count);
+        if (e.type == 3 && e.count == 1) {
+            put16(at + 8, uint16_t(e.value));
+        } else {
+            put32(at + 8, e.value);
+        }
+        at += 12;
+    }
+    put32(at, 0);
+    for (int k = 0; k < 3; ++k) put16(bitsAt + 2 * k, 8);
+    QByteArray rows(qsizetype(side) * tile * 3, '\0');
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
+            const Colour c = picture.pixel(int(x), int(y));
+            char* q = rows.data() + (size_t(y) * tile + x) * 3;
+            q[0] = char(redOf(c)), q[1] = char(greenOf(c)), q[2] = char(blueOf(c));
+        }
+    fileSize = data + uint64_t(tile) * tile * 3;
+    return out + rows;
+}
+
 // Whatever its strips or tiles claim, a TIFF is read within the bound of
 // pictures (half as much again as the picture it makes, and 64 MB), or it is
 // refused, before anything the size of the claim is allocated: a row of 65535
@@ -349,12 +393,15 @@ TEST(PictureFileBounds, AHugeRowOrTileIsReadOrRefusedWithinThePicturesBound) {
     Picture inTile;
     const QByteArray hugeTile = smallPictureInAHugeTile(8192, inTile);
     ASSERT_FALSE(hugeTile.isEmpty());
+    uint64_t plainTileFile = 0;
+    const QByteArray plainTile = smallPictureInAPlainTile(8192, inTile, plainTileFile);
     const std::string tooLarge = "the TIFF strips or tiles are too large for its picture of ";
     const struct {
         const char* name;
         QByteArray data;
         std::string text;  // the refusal, "ok" where the picture reads
         int64_t pictureBytes;
+        uint64_t fileSize = 0;  // more than the data: the rest a hole of zeros
     } cases[] = {
         {"65535 samples a pixel, lerc", tiffClaimingPixels(32768, 1, COMPRESSION_LERC, false, 8, 65535, 10),
          tooLarge + "32768 by 1 pixels", 32768 * 4},
@@ -370,6 +417,7 @@ TEST(PictureFileBounds, AHugeRowOrTileIsReadOrRefusedWithinThePicturesBound) {
         {"16 by 8192 in one tile", tiffClaimingPixels(16, 8192, COMPRESSION_ADOBE_DEFLATE, true, 8, 3, 1024, 8192),
          tooLarge + "16 by 8192 pixels", 16 * 8192 * 4},
         {"100 by 100 in one tile of 8192 by 8192", hugeTile, "ok", 100 * 100 * 4},
+        {"100 by 100 in one uncompressed tile of 8192 by 8192", plainTile, "ok", 100 * 100 * 4, plainTileFile},
     };
     const QString path = dir.filePath(QStringLiteral("claims.tif"));
     for (const auto& c : cases) {
@@ -377,6 +425,9 @@ TEST(PictureFileBounds, AHugeRowOrTileIsReadOrRefusedWithinThePicturesBound) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(c.data.size(), file.write(c.data));
+        if (c.fileSize) {
+            ASSERT_TRUE(file.resize(qint64(c.fileSize)));
+        }
         file.close();
         const auto run = runInChild([&] {
             const ReadResult r = readImageFile(path);

@@ -68,6 +68,8 @@ struct Layout {
     int sampleFormat = 0;  // 0: no SampleFormat tag
     int photometric = PHOTOMETRIC_RGB;  // or MINISBLACK, MINISWHITE: the red samples as greys
     int orientation = ORIENTATION_TOPLEFT;
+    bool bigEndian = false;     // bytes of a 16-bit sample, highest first
+    bool reversedBits = false;  // FillOrder 2: the bits of each byte lowest first
     bool grey() const { return photometric != PHOTOMETRIC_RGB; }
 };
 
@@ -125,7 +127,7 @@ QByteArray readBack(const QString& path) {
 // Writes the picture as a TIFF file of the layout with libtiff; the rows and
 // columns are stored in the file's order, whatever its orientation.
 bool writeTiff(const QString& path, const Rgba& s, const Layout& l) {
-    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), l.bigEndian ? "wb" : "wl");
     if (!t) return false;
     const int spp = (l.grey() ? 1 : 3) + (l.alpha ? 1 : 0);
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(s.width));
@@ -137,6 +139,7 @@ bool writeTiff(const QString& path, const Rgba& s, const Layout& l) {
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(l.compression));
     TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(l.orientation));
     if (l.sampleFormat) TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, uint16_t(l.sampleFormat));
+    if (l.reversedBits) TIFFSetField(t, TIFFTAG_FILLORDER, uint16_t(FILLORDER_LSB2MSB));
     if (l.alpha) {
         const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind);
@@ -252,6 +255,8 @@ std::string nameOf(const Layout& l) {
     if (!l.tileWidth && l.rowsPerStrip != 8) n += ", rows a strip " + std::to_string(l.rowsPerStrip);
     if (l.sampleFormat) n += ", sample format " + std::to_string(l.sampleFormat);
     if (l.orientation != ORIENTATION_TOPLEFT) n += ", orientation " + std::to_string(l.orientation);
+    if (l.bigEndian) n += ", big-endian";
+    if (l.reversedBits) n += ", bits lowest first";
     return n;
 }
 
@@ -303,6 +308,31 @@ TEST(TiffLayouts, EveryLayoutReadsAsWritten) {
                             l.photometric = photometric;
                             l.alpha = alpha;
                             l.separate = separate;
+                            expectReadsAsWritten(dir, src, l);
+                        }
+}
+
+// Uncompressed tiles are read from the file as stored, only as far as their
+// rows in the picture reach: their bytes and bits come out in the order that
+// the file gives, whatever the machine's.
+TEST(TiffLayouts, UncompressedTilesReadInEitherByteAndBitOrder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Rgba src = source(67, 45);
+    for (const int tile : {16, 48, 80})
+        for (int compression : {COMPRESSION_NONE, COMPRESSION_LZW})
+            for (int bits : {8, 16})
+                for (bool separate : {false, true})
+                    for (bool bigEndian : {false, true})
+                        for (bool reversedBits : {false, true}) {
+                            Layout l;
+                            l.tileWidth = l.tileHeight = tile;
+                            l.compression = compression;
+                            l.bits = bits;
+                            l.alpha = separate;
+                            l.separate = separate;
+                            l.bigEndian = bigEndian;
+                            l.reversedBits = reversedBits;
                             expectReadsAsWritten(dir, src, l);
                         }
 }

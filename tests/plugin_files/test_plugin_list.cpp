@@ -113,7 +113,9 @@ TEST_F(PluginListTest, HostileTablesListOnlyWhatTheLibraryHolds) {
         for (int i = 0; i < rows && size_t(i) < t.descriptions.size(); ++i)
             EXPECT_EQ(QString::number(i) + QStringLiteral(": ") + QString::fromStdString(t.descriptions[i]),
                       list->ListView1->item(i, 0)->text());
-        if (t.total == 10000) EXPECT_LT(growth, 100 * 1024);
+        if (t.total == 10000) {
+            EXPECT_LT(growth, 100 * 1024);
+        }
         child->close();
     }
     std::filesystem::remove_all(folder);

@@ -475,13 +475,29 @@ Picture readSamples(TIFF* tif, const Memory& m, const Samples& s, const Placemen
             tileBytes > uint64_t(INT64_MAX))
             cannotRead(m);
         const ZeroedBuffer tile(rowBytes * tileRowsUsed(tif, height));
+        // An uncompressed tile is read from the file only as far as its rows
+        // in the picture reach: libtiff would first read the whole tile as
+        // stored, which a small picture in a huge tile makes huge.
+        uint16_t compression = COMPRESSION_NONE, fillOrder = FILLORDER_MSB2LSB;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+        const bool stored = compression == COMPRESSION_NONE;
+        const auto readTile = [&](uint32_t index, tmsize_t bytes) {
+            if (!stored) return TIFFReadEncodedTile(tif, index, tile.get(), bytes) >= 0;
+            if (TIFFReadRawTile(tif, index, tile.get(), bytes) != bytes) return false;
+            // As libtiff hands decoded samples on: bits in their usual order,
+            // 16-bit samples in the machine's byte order.
+            if (fillOrder == FILLORDER_LSB2MSB) TIFFReverseBits(tile.get(), bytes);
+            if (s.bytes == 2 && TIFFIsByteSwapped(tif))
+                TIFFSwabArrayOfShort(reinterpret_cast<uint16_t*>(tile.get()), bytes / 2);
+            return true;
+        };
         for (int plane = 0; plane < planes; ++plane)
             for (uint32_t top = 0; top < height; top += tileHeight)
                 for (uint32_t left = 0; left < width; left += tileWidth) {
                     const uint32_t index = TIFFComputeTile(tif, left, top, 0, uint16_t(plane));
                     const uint32_t rows = std::min(tileHeight, height - top), columns = std::min(tileWidth, width - left);
-                    if (TIFFReadEncodedTile(tif, index, tile.get(), tmsize_t(rowBytes * rows)) < 0 || m.message[0])
-                        cannotRead(m);
+                    if (!readTile(index, tmsize_t(rowBytes * rows)) || m.message[0]) cannotRead(m);
                     made();
                     for (uint32_t r = 0; r < rows; ++r)
                         putRow(to, s, tile.get() + r * rowBytes, left, top + r, columns, plane);
