@@ -38,6 +38,7 @@
 #include <tiffio.h>
 
 #include "child_run.h"
+#include "rgb_tiff_fields.h"
 #include "image_io.h"
 
 using namespace volmar::imaging;
@@ -88,15 +89,7 @@ Picture testPicture(int side) {
     return p;
 }
 
-// The fields of an 8-bit RGB picture of w by h pixels stored as pixels.
-void setRgbFields(TIFF* t, uint32_t w, uint32_t h) {
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-}
+using volmar::testing::setRgbFields;
 
 // A TIFF in plain tiles of 256 by 256 pixels (libtiff's own writer).
 QString tiledTiff(const Picture& p, const QString& path) {

@@ -30,6 +30,7 @@
 
 #include "child_run.h"
 #include "file_watch.h"
+#include "rgb_tiff_fields.h"
 #include "image_io.h"
 #include "sample_files.h"
 
@@ -320,12 +321,7 @@ QByteArray smallPictureInAHugeTile(uint32_t tile, Picture& picture) {
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("tile.tif")));
     TIFF* t = TIFFOpen(path.constData(), "w");
     if (!t) return {};
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, side);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, side);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    volmar::testing::setRgbFields(t, side, side);
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_ADOBE_DEFLATE));
     TIFFSetField(t, TIFFTAG_TILEWIDTH, tile);
     TIFFSetField(t, TIFFTAG_TILELENGTH, tile);
