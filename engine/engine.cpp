@@ -23,12 +23,9 @@ namespace pf = volmar::platform;
 
 constexpr const char* kBug = "bug";
 
-// A plug-in's table as checked when its library was loaded.
-using Table = PluginTable;
-
 IterState g_state;
-Table g_formulaTable;
-Table g_renderTable;
+PluginTable g_formulaTable;
+PluginTable g_renderTable;
 double g_scale = 0.0;
 double g_scale2 = 0.0;
 double g_divergeLimit = 0.0;
@@ -109,10 +106,10 @@ void copyCut(char* buffer, const std::string& text) {
 // The tables of the libraries loaded so far, checked once when each was
 // loaded. A library's table is forgotten when the engine frees the library, as
 // the same handle may later stand for another library.
-std::vector<std::pair<void*, Table>> g_checkedTables;
+std::vector<std::pair<void*, PluginTable>> g_checkedTables;
 
-const Table& checkedTable(void* module) {
-    static const Table none;
+const PluginTable& checkedTable(void* module) {
+    static const PluginTable none;
     if (!module) return none;
     for (const auto& [m, table] : g_checkedTables)
         if (m == module) return table;
@@ -134,7 +131,7 @@ void releaseLibrary(void* module) {
 
 struct PluginKind {
     std::string* name;
-    Table* table;
+    PluginTable* table;
     void* FractalParams::*module;
     const char* FractalParams::*description;
     int32_t FractalParams::*index;

@@ -51,14 +51,16 @@ bool InitializeMainDLL(FractalParams* rec, EngineSlots& entries) {
     }
     bind(module, "Volmar_Load_DLLFiles", entries.Load_DLLFiles);
     bind(module, "Volmar_Free_DLLFiles", entries.Free_DLLFiles);
-    // The engine sets the descriptions from its own tables after a load; for a
-    // plug-in that did not load for this record those are another window's.
+    // The engine sets the descriptions from its own tables after a load, which
+    // for a plug-in that did not load for this record are another window's:
+    // the record takes its own plug-ins' texts and keeps the ones it had
+    // where it has none.
     const char* const formulaBefore = rec->formulaDescription;
     const char* const renderBefore = rec->renderDescription;
     const int32_t loaded = entries.Load_DLLFiles ? entries.Load_DLLFiles(rec) : 0;
     if (loaded == 0) showMessage(QStringLiteral("Error, Loading DLL Files..."));
-    if (!rec->formulaModule) rec->formulaDescription = formulaBefore;
-    if (!rec->renderModule) rec->renderDescription = renderBefore;
+    rec->formulaDescription = formulaBefore;
+    rec->renderDescription = renderBefore;
     GetDLLDescriptions(rec);
     bind(module, "Volmar_Formula_Total", entries.Formula_Total);
     const int32_t total = entries.Formula_Total ? entries.Formula_Total() : 0;

@@ -389,14 +389,6 @@ struct Work {
     uint64_t decoded = 0;
 };
 
-// The rows of a tile that lie in the picture are all of it that is decoded
-// (a tile may reach far beyond a small picture).
-uint64_t tileRowsUsed(TIFF* tif, uint32_t height) {
-    uint32_t tileHeight = 0;
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
-    return std::min(tileHeight, height);
-}
-
 // The work of reading with the decoder here (`samples`) or through the RGBA
 // interface (none).
 Work workOf(TIFF* tif, const std::optional<Samples>& samples, uint32_t width, uint32_t height) {
@@ -416,7 +408,9 @@ Work workOf(TIFF* tif, const std::optional<Samples>& samples, uint32_t width, ui
         const uint64_t down = (uint64_t(height) + tileHeight - 1) / tileHeight;
         if (samples) {
             const uint64_t rowBytes = uint64_t(TIFFTileRowSize64(tif));
-            w.first = times(rowBytes, tileRowsUsed(tif, height));
+            // Only the rows of a tile that lie in the picture are decoded (a
+            // tile may reach far beyond a small picture).
+            w.first = times(rowBytes, std::min(tileHeight, height));
             w.decoded = times(times(rowBytes, across * height), planes);
         } else {
             w.first = uint64_t(TIFFTileSize64(tif));
@@ -474,7 +468,7 @@ Picture readSamples(TIFF* tif, const Memory& m, const Samples& s, const Placemen
         if (tileWidth == 0 || tileHeight == 0 || rowBytes < pixelRow * tileWidth || tileBytes < rowBytes * tileHeight ||
             tileBytes > uint64_t(INT64_MAX))
             cannotRead(m);
-        const ZeroedBuffer tile(rowBytes * tileRowsUsed(tif, height));
+        const ZeroedBuffer tile(rowBytes * std::min(tileHeight, height));
         // An uncompressed tile is read from the file only as far as its rows
         // in the picture reach: libtiff would first read the whole tile as
         // stored, which a small picture in a huge tile makes huge.
