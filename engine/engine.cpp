@@ -214,7 +214,7 @@ void loadPlugins(FractalParams* rec) {
         }
     }
     g_renderName = cut99(rec->renderFile);
-    if (!g_renderName.empty()) {
+    if (!cut99(rec->renderFile).empty()) {
         loadRenderDll(rec);
         return;
     }
@@ -402,7 +402,11 @@ VOLMAR_EXPORT int32_t Volmar_Init_Image(FractalParams* rec) {
         report("Render Load Error: GetProcAddress(R_Info)");
         return 1;
     }
-    if (!g_renderName.empty()) {
+    // The render set-up runs when this record names its render file. The
+    // engine's own render name belongs to whichever record loaded last (a
+    // cancelled dialog in another window leaves it empty), so it cannot say
+    // whether this record's method is to be installed.
+    if (!cut99(rec->renderFile).empty()) {
         if (const PluginEntry* render = g_renderTable.at(rec->renderIndex)) {
             if (render->ImageInit) render->ImageInit(&g_state);
         } else {

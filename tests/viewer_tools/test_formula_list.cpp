@@ -369,5 +369,45 @@ TEST_F(TwoWindowListTest, ARenderOfTheOtherWindowGoesOnUndisturbed) {
     EXPECT_TRUE(ScriptedPlatform::messages.empty());
 }
 
+// Three windows at once: the third picks a formula and a render record in the
+// list, then cancels File, Open New Render File. The second window's picture
+// is then drawn as it was drawn alone, whatever the third left in the engine.
+TEST_F(TwoWindowListTest, ACancelledRenderFileInOneWindowLeavesAnothersPictureAsDrawnAlone) {
+    const QImage alone = second->doc->picture.copy();
+    ASSERT_FALSE(allBlack(alone));
+    TMDIChild* third = newWindow(firstFormula, firstRender);
+    ASSERT_NE(nullptr, third);
+
+    third->Formulas1Click();
+    ASSERT_EQ(&third->rec(), list()->listRecord());
+    for (auto [tab, row] : {std::pair{list()->FLLButton, 5}, std::pair{list()->RLLButton, 4}}) {
+        RenderLog log(third);
+        tab->click();
+        clickRow(row);
+        ASSERT_EQ(Results{RenderResult::Finished}, log.results);
+    }
+    EXPECT_EQ(5, third->rec().formulaIndex);
+    EXPECT_EQ(4, third->rec().renderIndex);
+
+    {
+        RenderLog log(third);
+        ScriptedPlatform::answers = {std::nullopt};
+        third->OpenNewRenderFile1Click();
+        ASSERT_TRUE(waitFor([&] { return !log.results.empty(); }));
+    }
+    std::vector<std::string> shown;
+    for (const ShownMessage& m : ScriptedPlatform::messages) shown.push_back(m.text);
+    EXPECT_EQ((std::vector<std::string>{"You must load a rll file", "Render Load Error: GetProcAddress(R_Info)"}),
+              shown);
+    ScriptedPlatform::messages.clear();
+
+    mainForm()->ClientWindow->setActiveSubWindow(second->subWindow());
+    RenderLog secondLog(second);
+    second->Draw1Click();
+    ASSERT_EQ(Results{RenderResult::Finished}, secondLog.results);
+    EXPECT_EQ(alone, second->doc->picture);
+    EXPECT_TRUE(ScriptedPlatform::messages.empty());
+}
+
 }  // namespace
 }  // namespace volmar::viewer::testing
