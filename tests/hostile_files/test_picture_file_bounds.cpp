@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "block_table_tiff.h"
 #include "child_run.h"
 #include "file_watch.h"
 #include "rgb_tiff_fields.h"
@@ -435,6 +436,300 @@ TEST(PictureFileBounds, AHugeRowOrTileIsReadOrRefusedWithinThePicturesBound) {
         EXPECT_EQ(c.text == "ok" ? c.text : "Cannot read the image file \"" + path.toStdString() + "\": " + c.text,
                   run.text);
         EXPECT_LT(run.peakGrowthKiB, c.pictureBytes * 3 / 2 / 1024 + 64 * 1024);
+    }
+}
+
+// A JBIG-coded bilevel TIFF of 64 by 40 pixels in one strip, written by
+// libtiff, with the header of its JBIG stream (the first 20 bytes of the
+// strip) stating `planes` bit planes of `width` by `height` pixels, or as
+// written where `planes` is 0; `picture` gets the picture written.
+QByteArray jbigTiff(Picture& picture, int planes = 0, uint32_t width = 0, uint32_t height = 0) {
+    const uint32_t w = 64, h = 40;
+    picture = Picture(int(w), int(h));
+    std::vector<uint8_t> bits(w / 8 * h, 0);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const bool white = (x * 3 + y * 5) % 7 < 3 || x == y;
+            picture.setPixel(int(x), int(y), white ? makeColour(255, 255, 255) : makeColour(0, 0, 0));
+            if (white) bits[y * w / 8 + x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("jbig.tif")));
+    TIFF* t = TIFFOpen(path.constData(), "w");
+    if (!t) return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_JBIG));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    const tmsize_t written = TIFFWriteEncodedStrip(t, 0, bits.data(), tmsize_t(bits.size()));
+    TIFFClose(t);
+    if (written < 0) return {};
+    t = TIFFOpen(path.constData(), "r");
+    if (!t) return {};
+    const uint64_t at = TIFFGetStrileOffset(t, 0);
+    TIFFClose(t);
+    QFile f(QFile::decodeName(path));
+    QByteArray file = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (planes == 0 || at + 20 > uint64_t(file.size())) return file;
+    // libtiff keeps the stream with the bits of each byte reversed (the
+    // file's fill order is the usual one).
+    uint8_t* head = reinterpret_cast<uint8_t*>(file.data()) + at;
+    TIFFReverseBits(head, 20);
+    head[2] = uint8_t(planes);
+    for (int i = 0; i < 4; ++i) {
+        head[4 + i] = uint8_t(width >> (24 - 8 * i));
+        head[8 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    TIFFReverseBits(head, 20);
+    return file;
+}
+
+// The JBIG decoder allocates by the header of its stream, all its planes at
+// once, and ends the process where it cannot (a height of about 2^32, two
+// bytes of a header changed), or decodes on for ever (a width of about 2^32).
+// A stream whose header does not fit the TIFF's strip is refused before it
+// is decoded, at once and with little memory; one that fits reads as
+// written. Opened by name, as the program reads a file.
+TEST(PictureFileBounds, AJbigStreamLargerThanItsTiffIsNeverDecoded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Picture written;
+    const std::string refused = "the JBIG data of the TIFF claims a picture of ";
+    const struct {
+        const char* name;
+        int planes;
+        uint32_t width, height;
+        std::string text;  // "ok" where the picture reads
+    } cases[] = {
+        {"as written", 0, 0, 0, "ok"},
+        {"height of about 2^32", 1, 64, 0xFFFF0028u, refused + "64 by 4294901800 pixels in 1 bit planes"},
+        {"width of about 2^32, height 20", 1, 0xFFFFFFF0u, 20, refused + "4294967280 by 20 pixels in 1 bit planes"},
+        {"one row more than the strip", 1, 64, 41, refused + "64 by 41 pixels in 1 bit planes"},
+        {"255 bit planes", 255, 64, 40, refused + "64 by 40 pixels in 255 bit planes"},
+    };
+    const QString path = dir.filePath(QStringLiteral("jbig.tif"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray data = jbigTiff(written, c.planes, c.width, c.height);
+        ASSERT_FALSE(data.isEmpty());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(data.size(), file.write(data));
+        file.close();
+        const auto run = runInChild([&] {
+            const ReadResult r = readImageFile(path);
+            if (!r.ok()) return r.error.toStdString();
+            return r.picture.samePixels(written) ? std::string("ok") : std::string("read wrong");
+        });
+        EXPECT_TRUE(run.finished) << run.ending();
+        if (!run.finished) continue;
+        EXPECT_EQ(c.text == "ok" ? c.text
+                                 : "Cannot read the image file \"" + path.toStdString() + "\": " + c.text +
+                                       ", which does not fit its strip of 64 by 40 pixels",
+                  run.text);
+        EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
+    }
+}
+
+// A lossless WebP file whose stream claims `side` by `side` pixels and holds
+// only what its header carries, which the decoder reads before it compares
+// the picture with the buffer it is given: two transforms and the map of its
+// codes, each an image of a quarter of the side (a code of one symbol takes
+// no bits a pixel, so each decodes from a few bits into side^2 / 4 bytes).
+QByteArray webpLosslessClaiming(uint32_t side) {
+    QByteArray stream;
+    int at = 0;  // bits written
+    const auto bits = [&](uint32_t v, int count) {
+        for (int i = 0; i < count; ++i, ++at) {
+            if (at % 8 == 0) stream.append('\0');
+            stream[at / 8] = char(uint8_t(stream[at / 8]) | ((v >> i) & 1) << (at % 8));
+        }
+    };
+    // Colour cache none, then the five codes of one group, each of one symbol.
+    const auto codes = [&] {
+        bits(0, 1);
+        for (int k = 0; k < 5; ++k) bits(1, 1), bits(0, 1), bits(0, 1), bits(0, 1);
+    };
+    bits(0x2f, 8);
+    bits(side - 1, 14), bits(side - 1, 14), bits(0, 1), bits(0, 3);
+    bits(1, 1), bits(0, 2), bits(0, 3), codes();  // predictor, blocks of 4 by 4
+    bits(1, 1), bits(1, 2), bits(0, 3), codes();  // cross colour, the same
+    bits(0, 1);
+    bits(0, 1);                                    // no colour cache
+    bits(1, 1), bits(0, 3), codes();               // a map of codes, the same
+    for (int k = 0; k < 5; ++k) bits(1, 1), bits(0, 1), bits(0, 1), bits(0, 1);
+    stream += QByteArray(64, '\0');
+    return QByteArray("RIFF") + le32(uint32_t(stream.size()) + 12) + QByteArray("WEBPVP8L") +
+           le32(uint32_t(stream.size())) + stream;
+}
+
+// A WebP-coded (or JPEG-coded) RGB TIFF of 64 by 64 pixels in one strip or
+// tile (or in strips of `rows` rows), written by libtiff: the picture, or the
+// raw `stream` as its strip or tile.
+QByteArray webpTiff(const Picture& picture, bool tiled, const QByteArray& stream = {},
+                    int compression = COMPRESSION_WEBP, uint32_t rows = 0) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("webp.tif")));
+    TIFF* t = TIFFOpen(path.constData(), "w");
+    if (!t) return {};
+    const uint32_t side = uint32_t(picture.width());
+    volmar::testing::setRgbFields(t, side, side);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
+    if (compression == COMPRESSION_WEBP) TIFFSetField(t, TIFFTAG_WEBP_LOSSLESS, 1);
+    if (tiled) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, side);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, side);
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rows ? rows : side);
+    }
+    std::vector<uint8_t> samples;
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
+            const Colour c = picture.pixel(int(x), int(y));
+            samples.insert(samples.end(), {uint8_t(redOf(c)), uint8_t(greenOf(c)), uint8_t(blueOf(c))});
+        }
+    void* raw = const_cast<char*>(stream.constData());
+    tmsize_t written;
+    if (!stream.isEmpty()) {
+        written = tiled ? TIFFWriteRawTile(t, 0, raw, stream.size()) : TIFFWriteRawStrip(t, 0, raw, stream.size());
+    } else if (rows) {
+        written = 0;
+        const size_t rowBytes = size_t(side) * 3;
+        for (uint32_t top = 0; top < side && written >= 0; top += rows)
+            written = TIFFWriteEncodedStrip(t, top / rows, samples.data() + top * rowBytes,
+                                            tmsize_t(std::min(rows, side - top) * rowBytes));
+    } else {
+        written = tiled ? TIFFWriteEncodedTile(t, 0, samples.data(), tmsize_t(samples.size()))
+                        : TIFFWriteEncodedStrip(t, 0, samples.data(), tmsize_t(samples.size()));
+    }
+    TIFFClose(t);
+    if (written < 0) return {};
+    QFile f(QFile::decodeName(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The JPEG-coded TIFF of the picture in one strip, its JPEG stream's frame
+// header changed to claim `side` by `side` pixels.
+QByteArray jpegTiffClaiming(const Picture& picture, int side) {
+    QByteArray file = webpTiff(picture, false, {}, COMPRESSION_JPEG);
+    const int sof = int(file.indexOf(QByteArray("\xff\xc0", 2)));
+    if (sof < 0) return {};
+    for (int at : {sof + 5, sof + 7}) {
+        file[at] = char(side >> 8);
+        file[at + 1] = char(side & 255);
+    }
+    return file;
+}
+
+// libwebp decodes the transforms and the map of codes of a lossless stream
+// before it compares the stream's picture with the strip's buffer: a stream
+// that claims 16383 by 16383 pixels took 192 MiB to be refused. A stream
+// whose header claims more than its strip or tile is refused before it is
+// decoded, at once and with little memory; one that fits reads as written.
+// (libtiff itself compares a JPEG stream's frame with its strip before the
+// JPEG decoder allocates anything for it.)
+TEST(PictureFileBounds, AWebpStreamLargerThanItsStripOrTileIsNeverDecoded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Picture picture = s::colourPicture(64, 64);
+    const QByteArray claim = webpLosslessClaiming(16383);
+    const std::string refused =
+        "the WebP data of the TIFF claims a picture of 16383 by 16383 pixels, which does not fit its ";
+    const struct {
+        const char* name;
+        QByteArray data;
+        std::string text;  // "ok" where the picture reads
+    } cases[] = {
+        {"strip as written", webpTiff(picture, false), "ok"},
+        {"tile as written", webpTiff(picture, true), "ok"},
+        {"strips of 24 rows as written", webpTiff(picture, false, {}, COMPRESSION_WEBP, 24), "ok"},
+        {"strip claiming 16383 by 16383", webpTiff(picture, false, claim), refused + "strip of 64 by 64 pixels"},
+        {"tile claiming 16383 by 16383", webpTiff(picture, true, claim), refused + "tile of 64 by 64 pixels"},
+        {"jpeg strip claiming 16384 by 16384", jpegTiffClaiming(picture, 16384),
+         "the TIFF data cannot be read (JPEGPreDecode: JPEG strip/tile size exceeds expected dimensions, expected "
+         "64x64, got 16384x16384)"},
+    };
+    const QString path = dir.filePath(QStringLiteral("webp.tif"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.data.isEmpty());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(c.data.size(), file.write(c.data));
+        file.close();
+        const auto run = runInChild([&] {
+            const ReadResult r = readImageFile(path);
+            if (!r.ok()) return r.error.toStdString();
+            return r.picture.samePixels(picture) ? std::string("ok") : std::string("read wrong");
+        });
+        EXPECT_TRUE(run.finished) << run.ending();
+        if (!run.finished) continue;
+        EXPECT_EQ(c.text == "ok" ? c.text : "Cannot read the image file \"" + path.toStdString() + "\": " + c.text,
+                  run.text);
+        EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
+    }
+}
+
+// RGB in 65535 planes (one row a strip, one pixel a row) or a palette picture
+// in tiles of one pixel, their tables of offsets and byte counts stored as
+// SHORTs: libtiff's tables take 16 bytes a block, eight times the file's. The
+// tables of the planes that are not read are never loaded: 1 by 256 pixels
+// (a file of 67 MB, nearly all tables; libtiff loaded them whole to 297 MB)
+// and 1 by 1024 (268 MB; 1.2 GB) read within the bound of pictures, and so
+// does a small picture in tiles of a pixel; a picture whose blocks the read
+// needs would take more in their tables than the bound allows is refused
+// before they are loaded (4096 by 2048 took 151 MB, and 163 MB with its
+// tables loaded as read).
+// Opened by name, as the program reads a file; the files are sparse, their
+// tables but for the blocks read a hole.
+TEST(PictureFileBounds, TablesOfManyBlocksAreLoadedOnlyAsFarAsTheyAreRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using volmar::testing::BlockTableTiff;
+    const struct {
+        const char* name;
+        BlockTableTiff file;
+        std::string text;  // the refusal, "ok" where the picture reads
+    } cases[] = {
+        {"1 by 256 in 65535 planes", {1, 256, 65535, false, 1, 1, 3 * 256}, "ok"},
+        {"1 by 1024 in 65535 planes", {1, 1024, 65535, false, 1, 1, 3 * 1024}, "ok"},
+        {"512 by 256 palette in tiles of 1 by 1", {512, 256, 1, true, 1, 1, 512 * 256}, "ok"},
+        {"4096 by 2048 palette in tiles of 1 by 1", {4096, 2048, 1, true, 1, 1, 0},
+         "the TIFF is stored in too many strips or tiles for its picture of 4096 by 2048 pixels"},
+    };
+    const QString path = dir.filePath(QStringLiteral("tables.tif"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(volmar::testing::writeBlockTableTiff(QFile::encodeName(path).toStdString(), c.file));
+        // The picture that the file holds where it reads: each row's red,
+        // green and blue from the first three planes, or each pixel's entry
+        // of the palette from its tile.
+        const BlockTableTiff& f = c.file;
+        Picture expected(int(f.width), int(f.height));
+        using volmar::testing::blockValue;
+        for (uint32_t y = 0; y < f.height; ++y)
+            for (uint32_t x = 0; x < f.width; ++x) {
+                const uint32_t mapped = volmar::testing::paletteColour(blockValue(uint64_t(y) * f.width + x));
+                expected.setPixel(int(x), int(y),
+                                  f.palette ? makeColour(int(mapped >> 16), int(mapped >> 8 & 255), int(mapped & 255))
+                                            : makeColour(blockValue(y), blockValue(f.height + y),
+                                                         blockValue(2 * f.height + y)));
+            }
+        const auto run = runInChild([&] {
+            const ReadResult r = readImageFile(path);
+            if (!r.ok()) return r.error.toStdString();
+            return r.picture.samePixels(expected) ? std::string("ok") : std::string("read wrong");
+        });
+        QFile::remove(path);
+        EXPECT_TRUE(run.finished) << run.ending();
+        if (!run.finished) continue;
+        EXPECT_EQ(c.text == "ok" ? c.text : "Cannot read the image file \"" + path.toStdString() + "\": " + c.text,
+                  run.text);
+        const int64_t pictureBytes = int64_t(f.width) * f.height * 4;
+        EXPECT_LT(run.peakGrowthKiB, pictureBytes * 3 / 2 / 1024 + 64 * 1024);
     }
 }
 
