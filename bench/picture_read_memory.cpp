@@ -9,11 +9,12 @@
 // grainy picture made here, Deflate keeps 70 % of it and PackBits all. Last, a gigabyte file of
 // zeros, which no reader takes, and TIFF files of 132 bytes that claim 16384
 // by 16384 pixels in JBIG, LERC and WebP (codings that a file does not bound),
-// with the time each takes to be refused; and TIFF files of many blocks of a
-// byte whose tables of offsets and byte counts are far larger than their
-// pictures (RGB in 65535 planes, a palette picture in tiles of one pixel),
-// held to the bound of their own pictures (24-bit size taken as 4 bytes a
-// pixel, as the picture is held).
+// with the time each takes to be refused, and small JBIG and WebP TIFFs
+// whose streams claim far more in their own headers ("claims"); and TIFF
+// files of many blocks of a byte whose tables of offsets and byte counts are
+// far larger than their pictures (RGB in 65535 planes, a palette picture in
+// tiles of one pixel), held to the bound of their own pictures, the 24-bit
+// size taken as 4 bytes a pixel as the picture is held ("tables").
 //
 //   picture_read_memory [--side N] [--dir FOLDER] [--only NAME]
 //
@@ -32,6 +33,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -44,6 +46,7 @@
 #include "block_table_tiff.h"
 #include "child_run.h"
 #include "rgb_tiff_fields.h"
+#include "stream_header_tiff.h"
 #include "image_io.h"
 
 using namespace volmar::imaging;
@@ -296,6 +299,25 @@ int main(int argc, char** argv) {
                             read.text.empty() ? "READ" : "refused");
                 QFile::remove(path);
             }
+        // TIFFs of 64 by 40 (JBIG) and 64 by 64 pixels (lossless WebP) whose
+        // streams claim far more in their own headers: 2^32 - 65496 rows,
+        // 16383 by 16383 pixels. Refused before they are decoded.
+        Picture written;
+        const std::pair<const char*, QByteArray> headers[] = {
+            {"jbig, header", volmar::testing::jbigTiff(written, 1, 64, 0xFFFF0028u)},
+            {"webp, header",
+             volmar::testing::webpTiff(Picture(64, 64), false, volmar::testing::webpLosslessClaiming(16383))},
+        };
+        for (const auto& [name, bytes] : headers) {
+            const QString path = QDir(folder).filePath(QStringLiteral("claim.tif"));
+            QFile f(path);
+            if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) continue;
+            f.close();
+            const Measured read = inChild([&] { return readImageFile(path).error.toStdString(); });
+            std::printf("%-18s %10.4f %12.1f %10s %8s %8.4f  %s\n", name, double(bytes.size()) / 1048576.0,
+                        double(read.peakKiB) / 1024.0, "16", "", read.seconds, read.text.empty() ? "READ" : "refused");
+            QFile::remove(path);
+        }
     }
     if (only.empty() || only == "tables") {
         // Many blocks of a byte each, their tables of offsets and byte counts
