@@ -315,7 +315,8 @@ int main(int argc, char** argv) {
             f.close();
             const Measured read = inChild([&] { return readImageFile(path).error.toStdString(); });
             std::printf("%-18s %10.4f %12.1f %10s %8s %8.4f  %s\n", name, double(bytes.size()) / 1048576.0,
-                        double(read.peakKiB) / 1024.0, "16", "", read.seconds, read.text.empty() ? "READ" : "refused");
+                        double(read.peakKiB) / 1024.0, "16", "", read.seconds,
+                        read.peakKiB < 0 ? "the read died or hung" : read.text.empty() ? "READ" : "refused");
             QFile::remove(path);
         }
     }
