@@ -9,7 +9,12 @@
 // grainy picture made here, Deflate keeps 70 % of it and PackBits all. Last, a gigabyte file of
 // zeros, which no reader takes, and TIFF files of 132 bytes that claim 16384
 // by 16384 pixels in JBIG, LERC and WebP (codings that a file does not bound),
-// with the time each takes to be refused.
+// with the time each takes to be refused, and small JBIG and WebP TIFFs
+// whose streams claim far more in their own headers ("claims"); and TIFF
+// files of many blocks of a byte whose tables of offsets and byte counts are
+// far larger than their pictures (RGB in 65535 planes, a palette picture in
+// tiles of one pixel), held to the bound of their own pictures, the 24-bit
+// size taken as 4 bytes a pixel as the picture is held ("tables").
 //
 //   picture_read_memory [--side N] [--dir FOLDER] [--only NAME]
 //
@@ -28,6 +33,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -37,8 +43,10 @@
 
 #include <tiffio.h>
 
+#include "block_table_tiff.h"
 #include "child_run.h"
 #include "rgb_tiff_fields.h"
+#include "stream_header_tiff.h"
 #include "image_io.h"
 
 using namespace volmar::imaging;
@@ -291,6 +299,53 @@ int main(int argc, char** argv) {
                             read.text.empty() ? "READ" : "refused");
                 QFile::remove(path);
             }
+        // TIFFs of 64 by 40 (JBIG) and 64 by 64 pixels (lossless WebP) whose
+        // streams claim far more in their own headers: 2^32 - 65496 rows,
+        // 16383 by 16383 pixels. Refused before they are decoded.
+        Picture written;
+        const std::pair<const char*, QByteArray> headers[] = {
+            {"jbig, header", volmar::testing::jbigTiff(written, 1, 64, 0xFFFF0028u)},
+            {"webp, header",
+             volmar::testing::webpTiff(Picture(64, 64), false, volmar::testing::webpLosslessClaiming(16383))},
+        };
+        for (const auto& [name, bytes] : headers) {
+            const QString path = QDir(folder).filePath(QStringLiteral("claim.tif"));
+            QFile f(path);
+            if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) continue;
+            f.close();
+            const Measured read = inChild([&] { return readImageFile(path).error.toStdString(); });
+            std::printf("%-18s %10.4f %12.1f %10s %8s %8.4f  %s\n", name, double(bytes.size()) / 1048576.0,
+                        double(read.peakKiB) / 1024.0, "16", "", read.seconds,
+                        read.peakKiB < 0 ? "the read died or hung" : read.text.empty() ? "READ" : "refused");
+            QFile::remove(path);
+        }
+    }
+    if (only.empty() || only == "tables") {
+        // Many blocks of a byte each, their tables of offsets and byte counts
+        // stored as SHORTs (sparse files: the tables but for the blocks read
+        // are a hole), held to the bound of their pictures.
+        using volmar::testing::BlockTableTiff;
+        const struct {
+            const char* name;
+            BlockTableTiff file;
+        } files[] = {
+            {"planes, 1x256", {1, 256, 65535, false, 1, 1, 3 * 256}},
+            {"planes, 1x1024", {1, 1024, 65535, false, 1, 1, 3 * 1024}},
+            {"tiles 1x1, 4Kx2K", {4096, 2048, 1, true, 1, 1, 0}},
+        };
+        for (const auto& c : files) {
+            const QString path = QDir(folder).filePath(QStringLiteral("tables.tif"));
+            if (!volmar::testing::writeBlockTableTiff(QFile::encodeName(path).toStdString(), c.file)) continue;
+            const double fileMB = double(QFileInfo(path).size()) / 1048576.0;
+            const Measured read = inChild([&] { return readImageFile(path).error.toStdString(); });
+            QFile::remove(path);
+            const double tableBound = 1.5 * 4.0 * c.file.width * c.file.height / 1048576.0 + 64.0;
+            const double peak = double(read.peakKiB) / 1024.0;
+            if (read.peakKiB < 0 || peak > tableBound) ++over;
+            std::printf("%-18s %10.0f %12.1f %10.0f %8s %8.4f  %s, %s\n", c.name, fileMB, peak, tableBound, "",
+                        read.seconds, read.text.empty() ? "read" : "refused",
+                        read.peakKiB >= 0 && peak <= tableBound ? "within" : "OVER");
+        }
     }
     return over == 0 ? 0 : 1;
 }

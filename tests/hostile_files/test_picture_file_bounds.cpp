@@ -28,18 +28,24 @@
 #include <utility>
 #include <vector>
 
+#include "block_table_tiff.h"
 #include "child_run.h"
 #include "file_watch.h"
 #include "rgb_tiff_fields.h"
+#include "stream_header_tiff.h"
 #include "image_io.h"
 #include "sample_files.h"
 
 namespace volmar::imaging {
 namespace {
 
+using volmar::testing::jbigTiff;
+using volmar::testing::jpegTiffClaiming;
 using volmar::testing::mountSmallFilesystem;
 using volmar::testing::OpenWatch;
 using volmar::testing::runInChild;
+using volmar::testing::webpLosslessClaiming;
+using volmar::testing::webpTiff;
 namespace s = samples;
 
 // Well beyond what refusing a file needs, far below any of the pictures
@@ -435,6 +441,162 @@ TEST(PictureFileBounds, AHugeRowOrTileIsReadOrRefusedWithinThePicturesBound) {
         EXPECT_EQ(c.text == "ok" ? c.text : "Cannot read the image file \"" + path.toStdString() + "\": " + c.text,
                   run.text);
         EXPECT_LT(run.peakGrowthKiB, c.pictureBytes * 3 / 2 / 1024 + 64 * 1024);
+    }
+}
+
+// The JBIG decoder allocates by the header of its stream, all its planes at
+// once, and ends the process where it cannot (a height of about 2^32, two
+// bytes of a header changed), or decodes on for ever (a width of about 2^32).
+// A stream whose header does not fit the TIFF's strip is refused before it
+// is decoded, at once and with little memory; one that fits reads as
+// written. Opened by name, as the program reads a file.
+TEST(PictureFileBounds, AJbigStreamLargerThanItsTiffIsNeverDecoded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Picture written;
+    const std::string refused = "the JBIG data of the TIFF claims a picture of ";
+    const struct {
+        const char* name;
+        int planes;
+        uint32_t width, height;
+        std::string text;  // "ok" where the picture reads
+    } cases[] = {
+        {"as written", 0, 0, 0, "ok"},
+        {"height of about 2^32", 1, 64, 0xFFFF0028u, refused + "64 by 4294901800 pixels in 1 bit planes"},
+        {"width of about 2^32, height 20", 1, 0xFFFFFFF0u, 20, refused + "4294967280 by 20 pixels in 1 bit planes"},
+        {"one row more than the strip", 1, 64, 41, refused + "64 by 41 pixels in 1 bit planes"},
+        {"255 bit planes", 255, 64, 40, refused + "64 by 40 pixels in 255 bit planes"},
+    };
+    const QString path = dir.filePath(QStringLiteral("jbig.tif"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray data = jbigTiff(written, c.planes, c.width, c.height);
+        ASSERT_FALSE(data.isEmpty());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(data.size(), file.write(data));
+        file.close();
+        const auto run = runInChild([&] {
+            const ReadResult r = readImageFile(path);
+            if (!r.ok()) return r.error.toStdString();
+            return r.picture.samePixels(written) ? std::string("ok") : std::string("read wrong");
+        });
+        EXPECT_TRUE(run.finished) << run.ending();
+        if (!run.finished) continue;
+        EXPECT_EQ(c.text == "ok" ? c.text
+                                 : "Cannot read the image file \"" + path.toStdString() + "\": " + c.text +
+                                       ", which does not fit its strip of 64 by 40 pixels",
+                  run.text);
+        EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
+    }
+}
+
+// libwebp decodes the transforms and the map of codes of a lossless stream
+// before it compares the stream's picture with the strip's buffer: a stream
+// that claims 16383 by 16383 pixels took 192 MiB to be refused. A stream
+// whose header claims more than its strip or tile is refused before it is
+// decoded, at once and with little memory; one that fits reads as written.
+// (libtiff itself compares a JPEG stream's frame with its strip before the
+// JPEG decoder allocates anything for it.)
+TEST(PictureFileBounds, AWebpStreamLargerThanItsStripOrTileIsNeverDecoded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Picture picture = s::colourPicture(64, 64);
+    const QByteArray claim = webpLosslessClaiming(16383);
+    const std::string refused =
+        "the WebP data of the TIFF claims a picture of 16383 by 16383 pixels, which does not fit its ";
+    const struct {
+        const char* name;
+        QByteArray data;
+        std::string text;  // "ok" where the picture reads
+    } cases[] = {
+        {"strip as written", webpTiff(picture, false), "ok"},
+        {"tile as written", webpTiff(picture, true), "ok"},
+        {"strips of 24 rows as written", webpTiff(picture, false, {}, COMPRESSION_WEBP, 24), "ok"},
+        {"strip claiming 16383 by 16383", webpTiff(picture, false, claim), refused + "strip of 64 by 64 pixels"},
+        {"tile claiming 16383 by 16383", webpTiff(picture, true, claim), refused + "tile of 64 by 64 pixels"},
+        {"jpeg strip claiming 16384 by 16384", jpegTiffClaiming(picture, 16384),
+         "the TIFF data cannot be read (JPEGPreDecode: JPEG strip/tile size exceeds expected dimensions, expected "
+         "64x64, got 16384x16384)"},
+    };
+    const QString path = dir.filePath(QStringLiteral("webp.tif"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.data.isEmpty());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(c.data.size(), file.write(c.data));
+        file.close();
+        const auto run = runInChild([&] {
+            const ReadResult r = readImageFile(path);
+            if (!r.ok()) return r.error.toStdString();
+            return r.picture.samePixels(picture) ? std::string("ok") : std::string("read wrong");
+        });
+        EXPECT_TRUE(run.finished) << run.ending();
+        if (!run.finished) continue;
+        EXPECT_EQ(c.text == "ok" ? c.text : "Cannot read the image file \"" + path.toStdString() + "\": " + c.text,
+                  run.text);
+        EXPECT_LT(run.peakGrowthKiB, kFlatKiB);
+    }
+}
+
+// RGB in 65535 planes (one row a strip, one pixel a row) or a palette picture
+// in tiles of one pixel, their tables of offsets and byte counts stored as
+// SHORTs: libtiff's tables take 16 bytes a block, eight times the file's. The
+// tables of the planes that are not read are never loaded: 1 by 256 pixels
+// (a file of 67 MB, nearly all tables; libtiff loaded them whole to 297 MB)
+// and 1 by 1024 (268 MB; 1.2 GB) read within the bound of pictures, and so
+// does a small picture in tiles of a pixel; a picture whose blocks the read
+// needs would take more in their tables than the bound allows is refused
+// before they are loaded (4096 by 2048 took 151 MB, and 163 MB with its
+// tables loaded as read).
+// Opened by name, as the program reads a file; the files are sparse, their
+// tables but for the blocks read a hole.
+TEST(PictureFileBounds, TablesOfManyBlocksAreLoadedOnlyAsFarAsTheyAreRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using volmar::testing::BlockTableTiff;
+    const struct {
+        const char* name;
+        BlockTableTiff file;
+        std::string text;  // the refusal, "ok" where the picture reads
+    } cases[] = {
+        {"1 by 256 in 65535 planes", {1, 256, 65535, false, 1, 1, 3 * 256}, "ok"},
+        {"1 by 1024 in 65535 planes", {1, 1024, 65535, false, 1, 1, 3 * 1024}, "ok"},
+        {"512 by 256 palette in tiles of 1 by 1", {512, 256, 1, true, 1, 1, 512 * 256}, "ok"},
+        {"4096 by 2048 palette in tiles of 1 by 1", {4096, 2048, 1, true, 1, 1, 0},
+         "the TIFF is stored in too many strips or tiles for its picture of 4096 by 2048 pixels"},
+    };
+    const QString path = dir.filePath(QStringLiteral("tables.tif"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(volmar::testing::writeBlockTableTiff(QFile::encodeName(path).toStdString(), c.file));
+        // The picture that the file holds where it reads: each row's red,
+        // green and blue from the first three planes, or each pixel's entry
+        // of the palette from its tile.
+        const BlockTableTiff& f = c.file;
+        Picture expected(int(f.width), int(f.height));
+        using volmar::testing::blockValue;
+        for (uint32_t y = 0; y < f.height; ++y)
+            for (uint32_t x = 0; x < f.width; ++x) {
+                const uint32_t mapped = volmar::testing::paletteColour(blockValue(uint64_t(y) * f.width + x));
+                expected.setPixel(int(x), int(y),
+                                  f.palette ? makeColour(int(mapped >> 16), int(mapped >> 8 & 255), int(mapped & 255))
+                                            : makeColour(blockValue(y), blockValue(f.height + y),
+                                                         blockValue(2 * f.height + y)));
+            }
+        const auto run = runInChild([&] {
+            const ReadResult r = readImageFile(path);
+            if (!r.ok()) return r.error.toStdString();
+            return r.picture.samePixels(expected) ? std::string("ok") : std::string("read wrong");
+        });
+        QFile::remove(path);
+        EXPECT_TRUE(run.finished) << run.ending();
+        if (!run.finished) continue;
+        EXPECT_EQ(c.text == "ok" ? c.text : "Cannot read the image file \"" + path.toStdString() + "\": " + c.text,
+                  run.text);
+        const int64_t pictureBytes = int64_t(f.width) * f.height * 4;
+        EXPECT_LT(run.peakGrowthKiB, pictureBytes * 3 / 2 / 1024 + 64 * 1024);
     }
 }
 

@@ -104,7 +104,16 @@ int onWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 // An open libtiff handle that closes itself.
 class Handle {
 public:
-    Handle(Memory& m, const char* mode, tmsize_t maxAlloc) {
+    Handle(Memory& m, const char* mode, tmsize_t maxAlloc) { open(m, mode, maxAlloc); }
+    ~Handle() { close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    TIFF* get() const { return tif_; }
+    // Opens the file (again, from its start) in `mode`.
+    void open(Memory& m, const char* mode, tmsize_t maxAlloc) {
+        close();
+        m.pos = 0;
+        m.message[0] = '\0';
         TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
         if (!opts) return;
         TIFFOpenOptionsSetMaxSingleMemAlloc(opts, maxAlloc);
@@ -116,10 +125,6 @@ public:
                                  unmapProc, opts);
         TIFFOpenOptionsFree(opts);
     }
-    ~Handle() { close(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    TIFF* get() const { return tif_; }
     void close() {
         if (tif_) TIFFClose(tif_);
         tif_ = nullptr;
@@ -132,6 +137,13 @@ private:
 QString why(const Memory& m, const char* fallback) {
     return QString::fromLatin1(m.message[0] ? m.message : fallback);
 }
+
+// Files of up to this many strips or tiles have their tables of offsets and
+// byte counts loaded whole when they are opened; the tables of larger ones
+// are loaded as the blocks are read (see readTiff).
+constexpr uint32_t kWholeTables = 65536;
+
+uint32_t blocksOf(TIFF* tif) { return TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif); }
 
 // Refuses a picture that the file cannot hold at its compression's greatest
 // ratio, before anything is allocated for it. Returns false for a coding
@@ -172,6 +184,122 @@ bool checkTiffHolds(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileByt
     default: return false;
     }
     return true;
+}
+
+// A JBIG stream begins with a header of 20 bytes that states its own
+// picture: its bit planes, width and height (bytes 2, 4 to 7 and 8 to 11,
+// highest byte first). The JBIG decoder allocates by them, all planes of the
+// whole picture, before it decodes anything, and ends the process where it
+// cannot; libtiff compares them with its strip only once the decoder is done.
+// A stream of one plane that the TIFF's one strip holds is decoded; any other
+// is refused before the decoder sees it. (libtiff's decoder takes JBIG in one
+// strip only, and a stream too short for its header fails in the decoder
+// before anything is allocated.)
+void checkJbigHeader(TIFF* tif, const Source& source, uint32_t width, uint32_t height) {
+    uint16_t compression = COMPRESSION_NONE, fillOrder = FILLORDER_MSB2LSB;
+    uint32_t rows = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_JBIG || TIFFIsTiled(tif) || TIFFNumberOfStrips(tif) != 1) return;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    rows = std::min(rows, height);
+    uint8_t head[20];
+    if (TIFFGetStrileByteCount(tif, 0) < sizeof head ||
+        source.readAt(TIFFGetStrileOffset(tif, 0), head, sizeof head) < sizeof head)
+        return;
+    // libtiff stores the stream with the bits of each byte reversed in a file
+    // of the usual fill order (and as it is in the other).
+    if (fillOrder == FILLORDER_MSB2LSB) TIFFReverseBits(head, sizeof head);
+    const auto number = [&](int at) {
+        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
+    };
+    const uint32_t planes = head[2], streamWidth = number(4), streamHeight = number(8);
+    if (planes != 1 || streamWidth > width || streamHeight > rows)
+        fail(QStringLiteral("the JBIG data of the TIFF claims a picture of %1 by %2 pixels in %3 bit planes, which "
+                            "does not fit its strip of %4 by %5 pixels")
+                 .arg(streamWidth)
+                 .arg(streamHeight)
+                 .arg(planes)
+                 .arg(width)
+                 .arg(rows));
+}
+
+// The picture that a WebP stream states in its header (`n` bytes of its
+// start): in its RIFF file or bare, lossy ("VP8 ": 14 bits each after the
+// start code of a key frame), lossless ("VP8L": 14 bits each less one, after
+// its signature) or extended ("VP8X": the canvas, 24 bits each less one,
+// which libwebp holds the image within to equal). False where none is told.
+bool webpPictureOf(const uint8_t* p, size_t n, uint32_t& width, uint32_t& height) {
+    const auto le = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= uint32_t(p[at + size_t(i)]) << (8 * i);
+        return v;
+    };
+    const auto lossy = [&] { return n >= 10 && p[3] == 0x9d && p[4] == 0x01 && p[5] == 0x2a; };
+    const auto lossless = [&] { return n >= 5 && p[0] == 0x2f && (p[4] >> 5) == 0; };
+    if (n >= 20 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WEBP", 4) == 0) {
+        const bool extended = std::memcmp(p + 12, "VP8X", 4) == 0, simple = std::memcmp(p + 12, "VP8 ", 4) == 0,
+                   bare = std::memcmp(p + 12, "VP8L", 4) == 0;
+        p += 20, n -= 20;
+        if (extended && n >= 10) {
+            width = le(4, 3) + 1, height = le(7, 3) + 1;
+            return true;
+        }
+        if ((simple && !lossy()) || (bare && !lossless()) || (!simple && !bare)) return false;
+    }
+    if (lossy()) {
+        width = le(6, 2) & 0x3fff, height = le(8, 2) & 0x3fff;
+        return true;
+    }
+    if (lossless()) {
+        width = (le(1, 4) & 0x3fff) + 1, height = ((le(1, 4) >> 14) & 0x3fff) + 1;
+        return true;
+    }
+    return false;
+}
+
+// libwebp reads the whole header of a lossless stream, which may hold images
+// of up to a quarter of the side of its picture each (a few bytes can stand
+// for hundreds of megabytes), before it compares the stream's picture with
+// the strip or tile that it is to fill. A TIFF any of whose WebP streams
+// claims more than its strip or tile is refused before any is decoded. (A
+// stream too short for its header fails in the decoder; libtiff takes WebP
+// with the samples of a pixel together only.)
+void checkWebpHeaders(TIFF* tif, const Source& source, uint32_t width, uint32_t height) {
+    uint16_t compression = COMPRESSION_NONE, fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_WEBP) return;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    const bool tiled = TIFFIsTiled(tif);
+    uint32_t blockWidth = width, blockHeight = height, rows = height;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &blockWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &blockHeight);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+        rows = std::max<uint32_t>(std::min(rows, height), 1);
+    }
+    const uint32_t strips = (height - 1) / rows + 1;
+    for (uint32_t block = 0, blocks = blocksOf(tif); block < blocks; ++block) {
+        // The last strip of the picture may have fewer rows.
+        if (!tiled) blockHeight = std::min(rows, height - block % strips * rows);
+        uint8_t head[30];
+        const size_t n = size_t(std::min<uint64_t>(TIFFGetStrileByteCount(tif, block), sizeof head));
+        const size_t got = n ? source.readAt(TIFFGetStrileOffset(tif, block), head, n) : 0;
+        // libtiff hands the stream on with the bits of each byte reversed in
+        // a file of the other fill order.
+        if (fillOrder == FILLORDER_LSB2MSB) TIFFReverseBits(head, tmsize_t(got));
+        uint32_t streamWidth = 0, streamHeight = 0;
+        if (webpPictureOf(head, got, streamWidth, streamHeight) &&
+            (streamWidth > blockWidth || streamHeight > blockHeight))
+            fail(QStringLiteral("the WebP data of the TIFF claims a picture of %1 by %2 pixels, which does not fit its "
+                                "%3 of %4 by %5 pixels")
+                     .arg(streamWidth)
+                     .arg(streamHeight)
+                     .arg(tiled ? QStringLiteral("tile") : QStringLiteral("strip"))
+                     .arg(blockWidth)
+                     .arg(blockHeight));
+    }
 }
 
 // libtiff's RGBA interface multiplies colours marked as unassociated with
@@ -382,12 +510,25 @@ uint64_t times(uint64_t a, uint64_t b) {
 }
 
 // What reading a picture takes besides the picture: the largest block of
-// decoded samples held at once, and all the samples decoded.
+// decoded samples held at once, all the samples decoded, and libtiff's
+// tables of where the blocks read lie in the file.
 struct Work {
     uint64_t first = 0;  // decoded of the first strip or tile
     uint64_t block = 0;
     uint64_t decoded = 0;
+    uint64_t tables = 0;
 };
+
+// What libtiff's tables take (an offset and a byte count of 8 bytes each a
+// block) when the blocks before `lastRead` are read: loaded whole, every
+// block's; loaded as the blocks are read, a file of fewer than 2^20 blocks
+// has all of them made at the first block, a larger one has them grown to
+// twice the last block read (at least 2^20), never beyond its blocks.
+uint64_t tablesOf(uint64_t blocks, uint64_t lastRead) {
+    const uint64_t many = uint64_t(1) << 20;
+    const uint64_t entries = blocks < many ? blocks : std::min(blocks, 2 * std::max(lastRead, many / 2));
+    return entries * 16;
+}
 
 // The work of reading with the decoder here (`samples`) or through the RGBA
 // interface (none).
@@ -399,6 +540,10 @@ Work workOf(TIFF* tif, const std::optional<Samples>& samples, uint32_t width, ui
     // Planes read: the colours here; up to four (colours and alpha) there.
     const uint64_t planes = !separate ? 1 : samples ? uint64_t(samples->colours) : std::min<uint64_t>(perPixel, 4);
     Work w;
+    // The planes are read in their order, the first `planes` of them.
+    const uint64_t blocks = blocksOf(tif);
+    const uint64_t perPlane = planar == PLANARCONFIG_SEPARATE ? blocks / std::max<uint16_t>(perPixel, 1) : blocks;
+    w.tables = tablesOf(blocks, std::min(blocks, perPlane * planes));
     if (TIFFIsTiled(tif)) {
         uint32_t tileWidth = 0, tileHeight = 0;
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
@@ -434,11 +579,17 @@ Work workOf(TIFF* tif, const std::optional<Samples>& samples, uint32_t width, ui
 // may take half the picture's size and 32 MiB more, all the samples decoded
 // sixteen times the picture and 64 MiB more (a row of 65535 samples a pixel,
 // or a small picture in one huge tile, is refused before anything of it is
-// allocated).
+// allocated). The tables of the blocks read and the block held together may
+// take half the picture's size and 56 MiB more: a picture stored in blocks of
+// a pixel or two is refused before its tables are loaded.
 void checkWorkFits(const Work& w, uint32_t width, uint32_t height) {
     const uint64_t picture = uint64_t(width) * height * 4;
     if (w.block > (uint64_t(32) << 20) + picture / 2 || w.decoded > (uint64_t(64) << 20) + picture * 16)
         fail(QStringLiteral("the TIFF strips or tiles are too large for its picture of %1 by %2 pixels")
+                 .arg(width)
+                 .arg(height));
+    if (w.block + w.tables > (uint64_t(56) << 20) + picture / 2)
+        fail(QStringLiteral("the TIFF is stored in too many strips or tiles for its picture of %1 by %2 pixels")
                  .arg(width)
                  .arg(height));
 }
@@ -551,7 +702,15 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
     // Plain tiles from a file are read into this buffer of exactly one tile
     // (it outlives the handle; see below).
     std::optional<ZeroedBuffer> rawTile;
-    Handle tif(m, "r", tmsize_t(std::min<int64_t>(limits.maxPixels * 4 + (int64_t(16) << 20), int64_t(1) << 31)));
+    // Opened first with the tables of strip or tile offsets and byte counts
+    // left in the file, each entry loaded as its block is read (libtiff would
+    // load every table whole at once, whatever it claims: many planes that
+    // are not read, or blocks of a pixel); a file of few blocks is opened
+    // again with its tables loaded whole, as before (libtiff then mends some
+    // broken byte counts of plain strips as it loads them).
+    const tmsize_t maxAlloc = tmsize_t(std::min<int64_t>(limits.maxPixels * 4 + (int64_t(16) << 20), int64_t(1) << 31));
+    Handle tif(m, "rO", maxAlloc);
+    if (tif.get() && blocksOf(tif.get()) <= kWholeTables) tif.open(m, "r", maxAlloc);
     if (!tif.get()) {
         // The file ends where the directory's values should be: it was cut.
         if (std::strstr(m.message, "IO error during reading of")) cannotHold();
@@ -579,6 +738,8 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
         work.block = std::max(work.block, whole);
     }
     checkWorkFits(work, width, height);
+    checkJbigHeader(tif.get(), source, width, height);
+    checkWebpHeaders(tif.get(), source, width, height);
     // The decoder here makes the picture only once the first row or tile has
     // decoded; the RGBA interface makes none, so the picture is made here
     // after the first strip or tile has decoded.
