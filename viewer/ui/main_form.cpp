@@ -310,8 +310,10 @@ void TMainForm::keepInWorkspace(QMdiSubWindow* sub) {
     if (placed != sub->geometry()) sub->move(placed.topLeft());
     // A tool window over a title bar (the window may have grown under one)
     // steps aside where there is room, so that the title bar and its buttons
-    // show.
+    // show; once more when the workspace has settled its scroll bars, which
+    // may have taken room while the window reached past its edge.
     ToolWindow::stepOffTitleBars(this);
+    QTimer::singleShot(0, this, [this] { ToolWindow::stepOffTitleBars(this); });
 }
 
 void TMainForm::childClosing(TMDIChild* child) {
