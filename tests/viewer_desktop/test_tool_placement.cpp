@@ -237,6 +237,9 @@ struct TitleBarScene {
         // Size open at their first places, top right; window 1 enlarged by
         // XY Size under them.
         Enlarged,
+        // The tool left by the user at the workspace's bottom left and
+        // closed; window 2 made and minimised there; the tool opened again.
+        ReopenedOverMinimised,
     } step;
     int tool;  // the one opened: an index into toolWindows()
 };
@@ -251,10 +254,13 @@ protected:
         QTest::qWait(1);
     }
 
-    // The title bars of the fractal windows.
+    // The title bars of the fractal windows; a minimised one is nothing else.
     static QList<QRect> titleBars() {
         QList<QRect> bars;
-        for (const TMDIChild* child : mainForm()->fractalWindows()) bars.append(titleBar(child->subWindow()));
+        for (const TMDIChild* child : mainForm()->fractalWindows()) {
+            const QMdiSubWindow* sub = child->subWindow();
+            bars.append(sub->isMinimized() ? QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()) : titleBar(sub));
+        }
         return bars;
     }
 
@@ -364,6 +370,20 @@ TEST_P(TITLE_BAR_SUITE, NoToolWindowStaysOverAFractalWindowsTitleBar) {
         area = visible();
         break;
     }
+    case TitleBarScene::ReopenedOverMinimised: {
+        (one->*it.open)();
+        it.window->move(area.left() + 2, area.bottom() - 1 - it.window->frameGeometry().height());
+        const QRect left = it.window->frameGeometry();
+        (one->*it.open)();
+        TMDIChild* two = drawnWindow();
+        ASSERT_NE(nullptr, two);
+        two->subWindow()->showMinimized();
+        QTest::qWait(1);
+        ASSERT_TRUE(two->subWindow()->isMinimized());
+        ASSERT_TRUE(left.intersects(titleBars().constLast()));
+        (one->*it.open)();
+        break;
+    }
     }
 
     ASSERT_TRUE(it.window->isVisible());
@@ -390,7 +410,9 @@ INSTANTIATE_TEST_SUITE_P(
         TitleBarScene{"Formula Selection opened again with no free place", TitleBarScene::ReopenedWithoutRoom,
                       Formulas},
         TitleBarScene{"Parameters, Formula Selection and XY Size over a window enlarged under them",
-                      TitleBarScene::Enlarged, XYSize}));
+                      TitleBarScene::Enlarged, XYSize},
+        TitleBarScene{"XY Size opened again where a window was minimised", TitleBarScene::ReopenedOverMinimised,
+                      XYSize}));
 
 }  // namespace
 }  // namespace volmar::viewer::testing
