@@ -304,7 +304,6 @@ TEST_P(TITLE_BAR_SUITE, NoToolWindowStaysOverAFractalWindowsTitleBar) {
         return frames;
     };
 
-    QList<QWidget*> others;  // shown before the last step, which must not move them
     switch (s.step) {
     case TitleBarScene::FirstOpening: {
         TMDIChild* two = drawnWindow();
@@ -346,11 +345,12 @@ TEST_P(TITLE_BAR_SUITE, NoToolWindowStaysOverAFractalWindowsTitleBar) {
         params->move(area.left(), area.center().y() - p.height() / 2);
         xy->move(area.right() + 1 - x.width(), area.center().y() - x.height() / 2);
         QTest::qWait(1);
-        others = {params, xy};
+        const QList<QWidget*> others = {params, xy};  // opening the tool must not move them
         const QList<QRect> titles = titleBars();
         ASSERT_TRUE(left.intersects(titleBar(sub1)));
         ASSERT_FALSE(freePlace(left.size(), area, titles + framesOf(others), 0).has_value());
-        ASSERT_FALSE(freePlace(left.size(), area, titles + QList<QRect>{titleStrip(params), titleStrip(xy)}, 0).has_value());
+        const QList<QRect> strips = {titleStrip(params), titleStrip(xy)};
+        ASSERT_FALSE(freePlace(left.size(), area, titles + strips, 0).has_value());
         ASSERT_TRUE(freePlace(left.size(), area, titles, 0).has_value());
         const QList<QRect> before = framesOf(others);
         (one->*it.open)();

@@ -50,8 +50,7 @@ QList<QRect> fractalTitleBars() {
     for (const TMDIChild* child : main->fractalWindows()) {
         const QMdiSubWindow* sub = child->subWindow();
         if (!sub || !sub->isVisible()) continue;
-        const QRect bar =
-            sub->isMinimized() ? QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()) : titleBar(sub);
+        const QRect bar = sub->isMinimized() ? QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()) : titleBar(sub);
         if (!bar.isEmpty()) bars.append(bar);
     }
     return bars;
