@@ -1,10 +1,12 @@
 #!/bin/bash
 # Runs the viewer's desktop check on a private X display (Xvfb, 800x600) with
 # the openbox window manager: the main window fits the screen, the tool
-# windows open beside each other, one opened again keeps its place only where
-# it covers no other tool window and no fractal window's title bar, an
-# enlarged fractal window keeps its close button in view, and dialogs and
-# message boxes open above the tool windows.
+# windows open beside each other and clear of every fractal window's title
+# bar (an inactive one's too), one opened again keeps its place only where it
+# covers no other tool window and no fractal window's title bar, one opened
+# where no place is free moves no other, an enlarged fractal window keeps its
+# close button in view with no tool window left over its title bar, and
+# dialogs and message boxes open above the tool windows.
 #
 # By hand:  bash scripts/desktop_check.sh [path/to/desktop_check]
 # (default build/tests/desktop_check). Exit 0: passed; 1: failed; 77: could

@@ -1,12 +1,13 @@
 // The viewer on a real X display with a window manager (started by
 // scripts/desktop_check.sh): the main window opens inside the screen, the tool
-// windows open beside each other and beside the fractal window's title bar,
-// a tool window opened again keeps its place only where it covers no other
-// shown tool window and no title bar of a fractal window, a
+// windows open beside each other and beside every fractal window's title bar
+// (an inactive one's too), a tool window opened again keeps its place only
+// where it covers no other shown tool window and no title bar of a fractal
+// window, and where no place is free it moves no other tool window; a
 // fractal window enlarged by XY Size keeps its title bar and close button in
-// view (XY Size included), and the program's dialogs and message boxes open
-// above the tool windows, which stay above the main window without being
-// above other programs' windows.
+// view (no tool window stays over them), and the program's dialogs and
+// message boxes open above the tool windows, which stay above the main window
+// without being above other programs' windows.
 // The stacking is the window manager's own (_NET_CLIENT_LIST_STACKING, read
 // with xprop). Prints one line per failed check; exits 0 when all passed.
 #include <cstdio>
@@ -191,15 +192,61 @@ void checkDialog(const QString& name, const std::function<void()>& open) {
 
 using volmar::viewer::testing::closeButton;
 
+void openAndWait(TMDIChild* child, void (TMDIChild::*open)(), QWidget* window);
+
 QString frameText(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// The title bars of the fractal windows.
+QList<QRect> fractalTitleBars() {
+    QList<QRect> bars;
+    for (const TMDIChild* c : forms().MainForm->fractalWindows()) bars.append(titleBar(c->subWindow()));
+    return bars;
+}
+
+// Fails for each of `windows` that lies outside the workspace's visible part,
+// or covers a fractal window's title bar where the workspace has a place of
+// its size clear of them.
+void checkClearOfTitleBars(const QString& scene, const QList<QWidget*>& windows) {
+    const QRect visible = visibleArea(forms().MainForm->ClientWindow->viewport());
+    const QList<QRect> titles = fractalTitleBars();
+    for (const QWidget* w : windows) {
+        const QRect frame = w->frameGeometry();
+        const QString name = scene + QStringLiteral(": \"%1\" (%2)").arg(w->windowTitle(), frameText(frame));
+        const bool room = freePlace(frame.size(), visible, titles, 0).has_value();
+        std::fprintf(stderr, "  %s%s\n", qPrintable(name), room ? "" : ", no place clear of the title bars");
+        if (!visible.contains(frame)) fail(name + QStringLiteral(" is not inside the workspace"));
+        for (const QRect& title : titles)
+            if (room && frame.intersects(title))
+                fail(name + QStringLiteral(" covers a title bar (%1)").arg(frameText(title)));
+    }
+}
+
+// Moves a fractal window's frame to the global point `at`.
+void moveFrameTo(QMdiSubWindow* sub, const QPoint& at) {
+    sub->move(sub->pos() + at - sub->mapToGlobal(QPoint(0, 0)));
+    wait(300);
+}
+
+// Moves a tool window's frame to the global point `at`.
+void moveToolTo(QWidget* w, const QPoint& at) {
+    w->move(w->pos() + at - w->frameGeometry().topLeft());
+}
+
 // XY Size enlarges the window from the middle of the workspace to 640 by 480
-// and to 1280 by 960.
+// and to 1280 by 960, with Color Controls, Parameters and Formula Selection
+// left at the workspace's top right, where the title bar comes to lie: no
+// tool window stays over it where the workspace has room clear of it, also
+// where that room is only over another tool window's body.
 void checkEnlarged(TMDIChild* child) {
     QMdiSubWindow* sub = child->subWindow();
-    TXYSize* xy = forms().XYSize;
+    const Forms& f = forms();
+    TXYSize* xy = f.XYSize;
+    for (QWidget* t : {static_cast<QWidget*>(f.Form4), static_cast<QWidget*>(f.Form5)})
+        if (!t->isVisible()) fail(QStringLiteral("\"%1\" is not open before the enlargement").arg(t->windowTitle()));
+    const QList<QWidget*> atTopRight = {f.Form3, f.Form4, f.Form5};
+    openAndWait(child, &TMDIChild::ColorControls1Click, f.Form3);
     child->XYSize1Click();
     const QRect visible = visibleArea(forms().MainForm->ClientWindow->viewport());
     const QRect screen = forms().MainForm->screen()->availableGeometry();
@@ -210,6 +257,12 @@ void checkEnlarged(TMDIChild* child) {
     for (const auto& c : cases) {
         const QString name = QStringLiteral("enlarged to %1x%2").arg(c.picture.width()).arg(c.picture.height());
         sub->move(visible.width() / 2, visible.height() / 3);
+        int top = visible.top() + 8;
+        for (QWidget* t : atTopRight) {
+            moveToolTo(t, QPoint(visible.right() - 8 - t->frameGeometry().width(), top));
+            top += 30;
+        }
+        wait(300);
         xy->SizeItems[c.preset]->trigger();
         xy->RxSpeedButton1->click();
         if (!waitFor([&] { return child->doc->picture.size() == c.picture && !child->doc->rendering(); }, 60000))
@@ -220,13 +273,82 @@ void checkEnlarged(TMDIChild* child) {
             if (!area.contains(frame.topLeft())) fail(name + QStringLiteral(": the top-left corner is out of view"));
             if (!area.contains(closeButton(sub))) fail(name + QStringLiteral(": the close button is out of view"));
         }
-        const QRect xyFrame = xy->frameGeometry();
-        const QRect title = titleBar(sub);
-        if (xyFrame.intersects(title))
-            fail(name + QStringLiteral(": \"XYSize\" (%1) covers the title bar (%2)")
-                            .arg(frameText(xyFrame), frameText(title)));
+        checkClearOfTitleBars(name, atTopRight + QList<QWidget*>{xy});
     }
     child->XYSize1Click();
+    child->ColorControls1Click();
+}
+
+// Window 2 with its title bar at the workspace's top right, window 1 active
+// at its bottom left: XY Size and Formula Selection, opened the first time,
+// cover neither window's title bar. Window 2 is closed again and window 1
+// moved back.
+void checkFirstOpeningBesideInactive(TMDIChild* one, TMDIChild* two) {
+    const Forms& f = forms();
+    QMdiSubWindow* sub1 = one->subWindow();
+    QMdiSubWindow* sub2 = two->subWindow();
+    const QPoint oneAt = sub1->pos();
+    const QRect visible = visibleArea(f.MainForm->ClientWindow->viewport());
+    moveFrameTo(sub2, QPoint(visible.right() - 3 - sub2->frameGeometry().width(), visible.top() + 4));
+    moveFrameTo(sub1, QPoint(visible.left() + 4, visible.bottom() - 3 - sub1->frameGeometry().height()));
+    f.MainForm->ClientWindow->setActiveSubWindow(sub1);
+    wait(300);
+    if (f.MainForm->activeChild() != one) fail(QStringLiteral("first opening: window 1 is not active"));
+    openAndWait(one, &TMDIChild::XYSize1Click, f.XYSize);
+    openAndWait(one, &TMDIChild::Formulas1Click, f.Form5);
+    checkClearOfTitleBars(QStringLiteral("first opening beside an inactive window"), {f.XYSize, f.Form5});
+    one->XYSize1Click();
+    one->Formulas1Click();
+    QPointer<TMDIChild> closing = two;
+    two->ChildCloseClick();
+    waitFor([&] { return !closing; }, 5000);
+    sub1->move(oneAt);
+    wait(300);
+}
+
+// Window 1 enlarged to 640 by 480 under the place Formula Selection was left
+// at; Parameters and XY Size left by the user halfway down either side, so
+// that no free place is left: Formula Selection opened again covers no title
+// bar and moves neither of them. The window is made small again.
+void checkReopenedWithoutRoom(TMDIChild* child) {
+    const Forms& f = forms();
+    QMdiSubWindow* sub = child->subWindow();
+    const QPoint subAt = sub->pos();
+    const QRect visibleBefore = visibleArea(f.MainForm->ClientWindow->viewport());
+    openAndWait(child, &TMDIChild::Formulas1Click, f.Form5);
+    moveToolTo(f.Form5, QPoint(visibleBefore.right() - 8 - f.Form5->frameGeometry().width(), visibleBefore.top() + 8));
+    wait(300);
+    const QRect left = f.Form5->frameGeometry();
+    child->Formulas1Click();
+    openAndWait(child, &TMDIChild::XYSize1Click, f.XYSize);
+    const auto apply = [&](int preset, const QSize& picture) {
+        f.XYSize->SizeItems[preset]->trigger();
+        f.XYSize->RxSpeedButton1->click();
+        if (!waitFor([&] { return child->doc->picture.size() == picture && !child->doc->rendering(); }, 60000))
+            fail(QStringLiteral("reopened without room: not drawn"));
+        wait(300);
+    };
+    apply(3, {640, 480});
+    openAndWait(child, &TMDIChild::Parameters1Click, f.Form4);
+    const QRect visible = visibleArea(f.MainForm->ClientWindow->viewport());
+    moveToolTo(f.Form4, QPoint(visible.left() + 4, visible.center().y() - f.Form4->frameGeometry().height() / 2));
+    moveToolTo(f.XYSize, QPoint(visible.right() - 3 - f.XYSize->frameGeometry().width(),
+                                visible.center().y() - f.XYSize->frameGeometry().height() / 2));
+    wait(500);
+    if (!left.intersects(titleBar(sub))) fail(QStringLiteral("reopened without room: the scene is not set"));
+    const QRect params = f.Form4->frameGeometry(), xy = f.XYSize->frameGeometry();
+    openAndWait(child, &TMDIChild::Formulas1Click, f.Form5);
+    checkClearOfTitleBars(QStringLiteral("reopened without room"), {f.Form5, f.Form4, f.XYSize});
+    if (f.Form4->frameGeometry() != params || f.XYSize->frameGeometry() != xy)
+        fail(QStringLiteral("reopened without room: Parameters (%1, was %2) or XY Size (%3, was %4) moved")
+                 .arg(frameText(f.Form4->frameGeometry()), frameText(params), frameText(f.XYSize->frameGeometry()),
+                      frameText(xy)));
+    apply(1, {160, 120});
+    child->Formulas1Click();
+    child->Parameters1Click();
+    child->XYSize1Click();
+    sub->move(subAt);
+    wait(300);
 }
 
 // The tool windows: above the main window once it is activated and raised,
@@ -423,8 +545,15 @@ int main(int argc, char** argv) {
         fail(QStringLiteral("no fractal window"));
         return 1;
     }
+    TMDIChild* two = newWindow(testPluginPath("test_formula.fll"), testPluginPath("test_render.rll"));
+    if (!two) {
+        fail(QStringLiteral("no second fractal window"));
+        return 1;
+    }
+    checkFirstOpeningBesideInactive(child, two);
     checkToolWindowPlaces(child);
     checkReopenPlaces(child);
+    checkReopenedWithoutRoom(child);
     child->Parameters1Click();
     child->Formulas1Click();
     for (QWidget* t : toolWindows())

@@ -308,10 +308,12 @@ void TMainForm::keepInWorkspace(QMdiSubWindow* sub) {
     // Too wide: the right end, with the close button, stays in view.
     if (placed.width() > local.width()) placed.moveRight(local.right());
     if (placed != sub->geometry()) sub->move(placed.topLeft());
-    // A tool window over its title bar (it may have grown under one) steps
-    // aside where there is room, so that the title bar and its buttons show.
-    const QRect title = titleBar(sub);
-    for (ToolWindow* tool : findChildren<ToolWindow*>(Qt::FindDirectChildrenOnly)) tool->uncover(title);
+    // A tool window over a title bar (the window may have grown under one)
+    // steps aside where there is room, so that the title bar and its buttons
+    // show; once more when the workspace has settled its scroll bars, which
+    // may have taken room while the window reached past its edge.
+    ToolWindow::stepOffTitleBars(this);
+    QTimer::singleShot(0, this, [this] { ToolWindow::stepOffTitleBars(this); });
 }
 
 void TMainForm::childClosing(TMDIChild* child) {

@@ -39,7 +39,8 @@ public:
     void childClosing(TMDIChild* child);
     // Moves a fractal window back inside the part of the workspace that shows
     // on the screen, where it fits; one that does not fit keeps its title bar
-    // and close button in view. Its size is kept.
+    // and close button in view. Its size is kept. Tool windows over a fractal
+    // window's title bar step aside where there is room.
     void keepInWorkspace(QMdiSubWindow* window);
 
     // ---- Engine -------------------------------------------------------------

@@ -41,6 +41,25 @@ QRect activeTitleBar() {
     return child ? titleBar(child->subWindow()) : QRect();
 }
 
+// The title bars of every shown fractal window, active or not; a minimised
+// one shows nothing but its title bar.
+QList<QRect> fractalTitleBars() {
+    QList<QRect> bars;
+    const TMainForm* main = forms().MainForm;
+    if (!main) return bars;
+    for (const TMDIChild* child : main->fractalWindows()) {
+        const QMdiSubWindow* sub = child->subWindow();
+        if (!sub || !sub->isVisible()) continue;
+        const QRect bar = sub->isMinimized() ? QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()) : titleBar(sub);
+        if (!bar.isEmpty()) bars.append(bar);
+    }
+    return bars;
+}
+
+bool coversAny(const QRect& frame, const QList<QRect>& rects) {
+    return std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return frame.intersects(r); });
+}
+
 }  // namespace
 
 ToolWindow::ToolWindow(QWidget* parent, const QString& caption, Qt::WindowFlags extra)
@@ -107,7 +126,7 @@ void ToolWindow::placeInWorkspace() {
     // The place it was left stands while it covers nothing that shows.
     if (!placed_ || coversShown(fitted(outer))) {
         placed_ = true;
-        outer.moveTopLeft(firstPlace(outer.size(), area));
+        outer.moveTopLeft(freshPlace(outer.size(), area).at);
     }
     outer = fitted(outer);
     moveFrame(outer.topLeft());
@@ -118,10 +137,7 @@ void ToolWindow::placeInWorkspace() {
 bool ToolWindow::coversShown(const QRect& frame) const {
     for (const ToolWindow* other : otherShownToolWindows())
         if (frame.intersects(other->outerFrame())) return true;
-    if (const TMainForm* main = forms().MainForm)
-        for (const TMDIChild* child : main->fractalWindows())
-            if (frame.intersects(titleBar(child->subWindow()))) return true;
-    return false;
+    return coversAny(frame, fractalTitleBars());
 }
 
 // The other shown tool windows, in the order they were opened.
@@ -135,51 +151,44 @@ QList<ToolWindow*> ToolWindow::otherShownToolWindows() const {
     return shown;
 }
 
-QPoint ToolWindow::firstPlace(const QSize& outer, const QRect& area) {
-    const QList<ToolWindow*> others = otherShownToolWindows();
-    QList<QRect> frames;
-    QList<QRect> titles;
-    for (const ToolWindow* other : others) {
+ToolWindow::Place ToolWindow::freshPlace(const QSize& outer, const QRect& area) const {
+    const QList<QRect> fractalTitles = fractalTitleBars();
+    QList<QRect> frames = fractalTitles;  // the other tool windows whole
+    QList<QRect> titles = fractalTitles;  // the others' title bars only
+    for (const ToolWindow* other : otherShownToolWindows()) {
         frames.append(other->outerFrame());
         titles.append(titleStrip(other));
     }
-    const QRect fractalTitle = activeTitleBar();
-    if (!fractalTitle.isEmpty()) {
-        frames.append(fractalTitle);
-        titles.append(fractalTitle);
-    }
-    // Clear of the others where there is room; else over their bodies only.
-    for (const QList<QRect>* taken : {&frames, &titles})
+    // Every fractal window's title bar stays clear where there is room: clear
+    // of the other tool windows, else over their bodies only, else over their
+    // title bars too.
+    const QList<QRect>* const layers[] = {&frames, &titles, &fractalTitles};
+    for (const QList<QRect>* taken : layers)
         for (const int gap : {kGap, 0})
-            if (const std::optional<QPoint> at = freePlace(outer, area, *taken, gap)) return *at;
-    // No such room: the tool windows cascade from the workspace's top right,
-    // in the order they were opened, each a title bar lower and further left
-    // than the one before and above it, so that every title bar shows.
-    int step = titleStrip(this).height();
-    for (const QRect& title : titles) step = qMax(step, title.height());
-    QPoint corner = area.topRight() + QPoint(1 - kGap, kGap);
-    for (ToolWindow* other : others) {
-        const QRect frame = other->outerFrame();
-        const QRect placed = keptInside(QRect(corner - QPoint(frame.width(), 0), frame.size()), area);
-        other->moveFrame(placed.topLeft());
-        other->raise();
-        corner += QPoint(-step, step);
-    }
-    return corner - QPoint(outer.width(), 0);
+            if (const std::optional<QPoint> at = freePlace(outer, area, *taken, gap)) return {*at, true};
+    // No such room: the active fractal window's title bar at least.
+    const QRect active = activeTitleBar();
+    QList<QRect> strips = {active};
+    for (const ToolWindow* other : otherShownToolWindows()) strips.append(titleStrip(other));
+    for (const QList<QRect>& taken : {strips, QList<QRect>{active}})
+        if (const std::optional<QPoint> at = freePlace(outer, area, taken, 0)) return {*at, false};
+    return {area.topRight() + QPoint(1 - kGap - outer.width(), kGap), false};
 }
 
-void ToolWindow::uncover(const QRect& titleBar) {
-    if (!isVisible() || titleBar.isEmpty() || !outerFrame().intersects(titleBar)) return;
+void ToolWindow::stepOffTitleBars(const QWidget* owner) {
     const TMainForm* main = forms().MainForm;
-    if (!main || !main->ClientWindow) return;
+    if (!owner || !main || !main->ClientWindow) return;
+    QList<ToolWindow*> tools;
+    for (ToolWindow* tool : owner->findChildren<ToolWindow*>(Qt::FindDirectChildrenOnly))
+        if (tool->isVisible()) tools.append(tool);
+    std::sort(tools.begin(), tools.end(),
+              [](const ToolWindow* a, const ToolWindow* b) { return a->openedAt_ < b->openedAt_; });
     const QRect area = visibleArea(main->ClientWindow->viewport());
-    QList<QRect> taken = {titleBar};
-    for (const ToolWindow* other : otherShownToolWindows()) taken.append(other->outerFrame());
-    for (const int gap : {kGap, 0}) {
-        if (const std::optional<QPoint> at = freePlace(outerFrame().size(), area, taken, gap)) {
-            moveFrame(*at);
-            return;
-        }
+    for (ToolWindow* tool : tools) {
+        const QRect frame = tool->outerFrame();
+        if (!coversAny(frame, fractalTitleBars())) continue;
+        const Place place = tool->freshPlace(frame.size(), area);
+        if (place.clearOfTitleBars) tool->moveFrame(place.at);
     }
 }
 

@@ -3,15 +3,20 @@
 // above other programs' windows nor above the program's own dialogs and
 // message boxes. It tells when it is shown or hidden (the main toolbar's
 // toggle buttons follow it). It opens inside the part of the main window's
-// workspace that shows on the screen. The first time it goes where it covers
-// neither another shown tool window nor the active fractal window's title bar,
-// looked for from the workspace's top right; where there is no such room, it
-// covers at most the bodies of the others, below their title bars; where
-// even that room is missing, the shown tool windows cascade, so that every
-// title bar stays in view. Opened again, it goes back where it was left
-// (moved back inside when that is no longer in view) as long as it covers
-// there no other shown tool window and no shown fractal window's title bar;
-// otherwise it looks for a place as the first time.
+// workspace that shows on the screen.
+//
+// Where it goes follows one rule, the same when it opens the first time,
+// when it opens again and its last place no longer is free, and when a
+// fractal window grows under it: it covers no shown fractal window's title
+// bar (nor a minimised fractal window) wherever the workspace has such room.
+// Among those places it takes, in turn, one that covers no other shown tool
+// window, one that covers at most the bodies of the others (below their
+// title bars), and one that covers the others' title bars. Only where no
+// place clears every fractal window's title bar does it clear the active
+// one's at least. Opening one tool window never moves another.
+// Opened again, it goes back where it was left (moved back inside when that
+// is no longer in view) as long as it covers there no other shown tool window
+// and no shown fractal window's title bar.
 #pragma once
 
 #include <QMargins>
@@ -26,10 +31,11 @@ public:
 
     void setVisible(bool visible) override;
 
-    // Moves a shown tool window that covers part of `titleBar` (a fractal
-    // window's) to where it covers neither that nor another tool window, if
-    // the workspace has such room; otherwise it stays.
-    void uncover(const QRect& titleBar);
+    // Moves every shown tool window of `owner` that covers part of a fractal
+    // window's title bar, in the order they were opened, to the place the
+    // rule gives, where that place covers no fractal window's title bar;
+    // otherwise it stays. For a fractal window that has grown or moved.
+    static void stepOffTitleBars(const QWidget* owner);
 
     // Its frame: the client area with the frame's margins as last known
     // (while it is hidden, at its position).
@@ -44,8 +50,15 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    struct Place {
+        QPoint at;              // the frame's top-left corner
+        bool clearOfTitleBars;  // it covers no fractal window's title bar there
+    };
+
     void placeInWorkspace();
-    QPoint firstPlace(const QSize& outer, const QRect& area);
+    // Where a frame of `outer` size goes inside `area` by the rule above,
+    // given the other tool windows where they are.
+    Place freshPlace(const QSize& outer, const QRect& area) const;
     bool coversShown(const QRect& frame) const;
     // Moves it so that its frame's top-left corner comes to `at`.
     void moveFrame(const QPoint& at);
