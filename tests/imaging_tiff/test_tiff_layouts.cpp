@@ -744,5 +744,33 @@ TEST(TiffLayouts, SharedAndTinyBlocksReadAsMadeAndReadTheFileOnce) {
     }
 }
 
+// A block that claims more than a megabyte and more than ten times its
+// decoded size (and 4 KiB) is refused as libtiff refuses it, strips and tiles
+// alike, however few of its bytes its decoder needs.
+TEST(TiffLayouts, ABlockClaimingFarMoreThanItsSizeIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("claims.tif"));
+    for (const bool tiled : {true, false}) {
+        SCOPED_TRACE(tiled ? "tiles" : "strips");
+        volmar::testing::TiffBuilder t;
+        // The data of one pixel of a tile, or of a strip's row of 4.
+        const uint32_t at = t.addData(volmar::testing::TiffBuilder::deflated(std::vector<uint8_t>(tiled ? 3 : 12, 77)));
+        t.addData(std::vector<uint8_t>(size_t(3) << 20, 0));
+        t.setLayout(4, 4, tiled ? 1 : 0, 1, PHOTOMETRIC_RGB, 3, 8, COMPRESSION_ADOBE_DEFLATE,
+                    std::vector<uint32_t>(tiled ? 16 : 4, at), std::vector<uint32_t>(tiled ? 16 : 4, 2u << 20));
+        const std::string bytes = t.bytes();
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(qint64(bytes.size()), f.write(bytes.data(), qint64(bytes.size())));
+        }
+        const ReadResult r = readImageFile(path);
+        EXPECT_NE(std::string::npos, r.error.toStdString().find(tiled ? "Too large tile byte count 2097152"
+                                                                        : "Too large strip byte count 2097152"))
+            << r.error.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace volmar::imaging

@@ -314,7 +314,8 @@ Placement placementOf(TIFF* tif, uint32_t width, uint32_t height) {
 // planes where white is zero, signed samples as their bit patterns), it
 // refuses plain tiles of no whole number of KiB from a file read as it goes,
 // and it reads a block at a time with costs of its own per block (a picture
-// in tiles of one pixel took seconds) and in the stored orientation only.
+// in tiles of one pixel took seconds); the decoder here also puts each pixel
+// straight where it shows, in every orientation.
 // Signed samples are shown from their least value (black) to their greatest
 // (white), 0 in the middle: -128 to 127 as 0 to 255, and 16-bit ones the
 // same way to the nearest 8-bit value. A palette's colours are taken as
@@ -634,6 +635,7 @@ public:
         default: slack_ = -1; break;
         }
         swapped_ = s.bytes == 2 && TIFFIsByteSwapped(tif);
+        whole_ = uint64_t(tiled_ ? TIFFTileSize64(tif) : TIFFStripSize64(tif));
     }
     // Whether blocks are handed their bytes here (else libtiff reads them).
     bool own() const { return slack_ >= 0; }
@@ -648,7 +650,8 @@ public:
             const uint64_t n = std::min(count, most);
             // Data that the file does not hold, or no more than the block
             // needs uncompressed, is libtiff's to refuse as it did.
-            if (!error && n > 0 && offset < bytes_.size() && count <= bytes_.size() - offset && (!plain_ || count >= size)) {
+            if (!error && n > 0 && offset < bytes_.size() && count <= bytes_.size() - offset && (!plain_ || count >= size) &&
+                !libtiffRefuses(count)) {
                 if (TIFFReadFromUserBuffer(tif_, index, bytes_.get(offset, size_t(n)), tmsize_t(n), out, tmsize_t(size)) &&
                     !m_.message[0])
                     return true;
@@ -661,6 +664,15 @@ public:
     }
 
 private:
+    // libtiff refuses a block that claims more than 1 MiB and more than ten
+    // times its whole decoded size and 4 KiB, where it reads the block whole
+    // (a strip of less than 10 MiB, a tile not read as stored): such a block
+    // stays libtiff's to refuse.
+    bool libtiffRefuses(uint64_t count) const {
+        const uint64_t mib = uint64_t(1) << 20;
+        if (plain_ && tiled_) return false;
+        return count > mib && (count - 4096) / 10 > whole_ && (tiled_ || count < 10 * mib);
+    }
     static bool bitsReversed(TIFF* tif) {
         uint16_t fillOrder = FILLORDER_MSB2LSB;
         TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
@@ -683,6 +695,7 @@ private:
     BlockBytes bytes_;
     bool plain_ = false, swapped_ = false;
     int slack_ = -1;
+    uint64_t whole_ = 0;  // bytes of a whole strip or tile decoded
 };
 
 // Reads a picture of plain samples (or a palette's indices) a tile at a time
@@ -823,8 +836,14 @@ bool readTurnedInBands(TIFF* tif, Memory& m, const Placement& place, Picture& pi
         height, uint64_t(blockRows) * std::clamp<uint64_t>(kBandBytes / (rowBytes * blockRows), 1, (32 + blockRows - 1) / blockRows)));
     RgbaImage image;
     char problem[1024] = {};
-    if (!TIFFRGBAImageBegin(&image.img, tif, 1, problem))
-        fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(QString::fromLatin1(problem)));
+    if (!TIFFRGBAImageBegin(&image.img, tif, 1, problem)) {
+        if (!m.message[0]) {
+            const size_t n = std::min(sizeof m.message - 1, std::strlen(problem));
+            std::memcpy(m.message, problem, n);
+            m.message[n] = '\0';
+        }
+        cannotRead(m);
+    }
     image.begun = true;
     // The stored order: libtiff asked for the file's own orientation makes
     // no change.
