@@ -1,14 +1,17 @@
 // The time it takes to read TIFF files, beside ImageMagick reading the same
 // files on one thread: files whose blocks all point at one block of a
-// megabyte, pictures in tiles of one pixel and of 16, a large palette and a
-// large RGB picture in every orientation, and a few ordinary files. For each
+// megabyte, pictures in tiles of one pixel and of 16, a large palette, RGB
+// and 4-bit grey picture in every orientation (the grey one read through
+// libtiff's RGBA interface), and a few ordinary files. For each
 // file: our median time, ImageMagick's, and the ratio of the two run by run
 // with its verdict against twice ImageMagick's time (and, for a picture under
 // a megapixel, our time against half a second); then each orientation
 // against orientation 1 of the same picture, run by run, against 1.5 times.
 //
 //   picture_read_speed [--reps N] [--side N] [--only NAME] [--no-peer]
-//                      [--convert PROGRAM] [--dir FOLDER]
+//                      [--convert PROGRAM] [--dir FOLDER] [--file PATH]...
+//
+// With `--file`, only the files named are read (none is written).
 //
 // `--side` is the side of the turned pictures (default 2048; the figures in
 // bench/README.md name theirs). Each of our runs reads the file by name, as
@@ -27,6 +30,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <tiffio.h>
@@ -120,8 +124,10 @@ bool pixelTiles(const QString& path, int w, int h, bool palette) {
 }
 
 // With libtiff: a palette, RGB or grey picture in strips of `rows` rows or
-// in tiles of `tile` pixels, in `compression`, orientation 1 stated.
-bool libtiffFile(const QString& path, int w, int h, int photometric, int compression, int rows, int tile = 0) {
+// in tiles of `tile` pixels, in `compression`, orientation 1 stated; grey
+// of 4 bits where `grey4` is set (in strips).
+bool libtiffFile(const QString& path, int w, int h, int photometric, int compression, int rows, int tile = 0,
+                 bool grey4 = false) {
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!t) return false;
     const int samples = photometric == PHOTOMETRIC_RGB ? 3 : 1;
@@ -130,7 +136,7 @@ bool libtiffFile(const QString& path, int w, int h, int photometric, int compres
     } else {
         TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
         TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(grey4 ? 4 : 8));
         TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(photometric));
     }
@@ -160,6 +166,10 @@ bool libtiffFile(const QString& path, int w, int h, int photometric, int compres
         std::vector<uint8_t> line(size_t(w) * samples);
         for (int y = 0; y < h && ok; ++y) {
             for (int x = 0; x < w; ++x) pixel(x, y, line.data() + size_t(x) * samples);
+            if (grey4)
+                for (int x = 0; x < w; ++x)
+                    line[size_t(x) / 2] = uint8_t(x % 2 ? (line[size_t(x) / 2] & 0xF0) | (line[size_t(x)] >> 4)
+                                                        : line[size_t(x)] & 0xF0);
             ok = TIFFWriteScanline(t, line.data(), uint32_t(y), 0) >= 0;
         }
     }
@@ -226,6 +236,7 @@ int main(int argc, char** argv) {
     int reps = 5, side = 2048;
     std::string only, convertWanted;
     QString folder;
+    QStringList named;
     bool peer = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -235,8 +246,11 @@ int main(int argc, char** argv) {
         else if (a == "--no-peer") peer = false;
         else if (a == "--convert" && i + 1 < argc) convertWanted = argv[++i];
         else if (a == "--dir" && i + 1 < argc) folder = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--file" && i + 1 < argc) named << QString::fromLocal8Bit(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--reps N] [--side N] [--only NAME] [--no-peer] [--convert PROGRAM] [--dir FOLDER]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--reps N] [--side N] [--only NAME] [--no-peer] [--convert PROGRAM] [--dir FOLDER] "
+                         "[--file PATH]...\n",
                          argv[0]);
             return 2;
         }
@@ -259,7 +273,9 @@ int main(int argc, char** argv) {
 
     // The files, written first.
     std::vector<Case> cases;
-    std::vector<std::vector<Case>> turned(2);  // palette, RGB: orientations 1 to 8
+    // Palette, RGB, 4-bit grey (read through libtiff's RGBA interface):
+    // orientations 1 to 8.
+    std::vector<std::vector<Case>> turned(3);
     const auto add = [&](const std::string& name, const char* fileName, int w, int h, const std::function<bool(const QString&)>& write) {
         if (!only.empty() && name.find(only) == std::string::npos) return;
         const QString path = file(fileName);
@@ -269,6 +285,12 @@ int main(int argc, char** argv) {
         }
         cases.push_back({name, path, w, h});
     };
+    for (const QString& path : named) {
+        const ReadResult r = readImageFile(path);
+        if (!r.ok()) std::printf("%s\n", r.error.toLocal8Bit().constData());
+        else cases.push_back({path.toStdString(), path, r.picture.width(), r.picture.height()});
+    }
+    if (!named.isEmpty()) only = "\n";  // nothing else
     add("rgb deflate, tiles of 1, one block of 1 MiB", "shared-1.tif", 300, 300,
         [](const QString& p) { return sharedBlockTiles(p, 300, 300, 1); });
     add("rgb deflate, tiles of 16, one block of 1 MiB", "shared-16.tif", 2000, 2000,
@@ -286,12 +308,13 @@ int main(int argc, char** argv) {
         [](const QString& p) { return libtiffFile(p, 1600, 1200, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 16); });
     add("palette lzw, strips of 16 rows", "palette-lzw.tif", 1600, 1200,
         [](const QString& p) { return libtiffFile(p, 1600, 1200, PHOTOMETRIC_PALETTE, COMPRESSION_LZW, 16); });
-    for (int kind = 0; kind < 2; ++kind) {
-        const std::string what = kind == 0 ? "palette" : "rgb";
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::string what = kind == 0 ? "palette" : kind == 1 ? "rgb" : "grey4";
         const std::string base = what + " lzw " + std::to_string(side) + "², rows, orientation ";
         if (!only.empty() && (base + "1").find(only) == std::string::npos) continue;
-        const QString first = file(kind == 0 ? "palette-o1.tif" : "rgb-o1.tif");
-        if (!libtiffFile(first, side, side, kind == 0 ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB, COMPRESSION_LZW, 1)) {
+        const QString first = file((what + "-o1.tif").c_str());
+        const int photometric = kind == 0 ? PHOTOMETRIC_PALETTE : kind == 1 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+        if (!libtiffFile(first, side, side, photometric, COMPRESSION_LZW, 1, 0, kind == 2)) {
             std::printf("%s: cannot be written\n", (base + "1").c_str());
             continue;
         }
