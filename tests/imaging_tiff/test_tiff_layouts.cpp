@@ -693,7 +693,7 @@ int64_t bytesReadSoFar() {
 // made, opened by name, and reading it reads from the file no more than twice
 // the file and sixteen times the picture (a block's bytes read each time a
 // block names them, whole, read a megabyte a tile of one pixel).
-TEST(TiffLayouts, SharedAndTinyBlocksReadAsMadeAndReadTheFileOnce) {
+TEST(TiffLayouts, SharedAndTinyBlocksReadAsMadeReadingLittleOfTheFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const Rgba src = source(67, 45);
