@@ -5,8 +5,10 @@
 // libtiff's RGBA interface), and a few ordinary files. For each
 // file: our median time, ImageMagick's, and the ratio of the two run by run
 // with its verdict against twice ImageMagick's time (and, for a picture under
-// a megapixel, our time against half a second); then each orientation
-// against orientation 1 of the same picture, run by run, against 1.5 times.
+// a megapixel, our time against half a second), and the largest growth of
+// our process's peak memory during a read beside 1.5 times the picture's
+// 24-bit size and 64 MB; then each orientation against orientation 1 of the
+// same picture, run by run, against 1.5 times.
 //
 //   picture_read_speed [--reps N] [--side N] [--only NAME] [--no-peer]
 //                      [--convert PROGRAM] [--dir FOLDER] [--file PATH]...
@@ -198,8 +200,9 @@ bool withOrientation(const QString& from, const QString& to, int o) {
 // ---- Runs ----------------------------------------------------------------------------------------------
 
 // Seconds of one read of ours in a process of its own; negative where the
-// file was not read at the size it should be.
-double readOnce(const QString& path, int shownWidth, int shownHeight) {
+// file was not read at the size it should be. `peakMB` (if given) grows to
+// the growth of that process's peak memory during the read.
+double readOnce(const QString& path, int shownWidth, int shownHeight, double* peakMB = nullptr) {
     const volmar::testing::ChildRun run = volmar::testing::runInChild(
         [&] {
             const double t0 = now();
@@ -214,6 +217,7 @@ double readOnce(const QString& path, int shownWidth, int shownHeight) {
         std::fprintf(stderr, "%s: %s\n", path.toLocal8Bit().constData(), run.finished ? run.text.c_str() : run.ending().c_str());
         return -1;
     }
+    if (peakMB) *peakMB = std::max(*peakMB, double(run.peakGrowthKiB) / 1024.0);
     return std::strtod(run.text.c_str(), nullptr);
 }
 
@@ -329,14 +333,16 @@ int main(int argc, char** argv) {
     std::printf("\nReading TIFF files, %d runs each (ours: a forked process reading the file by name; ImageMagick: "
                 "`convert -limit thread 1 FILE null:`, the whole process)\n",
                 reps);
-    std::printf("| file | MB | ours ms | ImageMagick ms | ours / ImageMagick | within 2 x | under 0.5 s |\n");
-    std::printf("|---|---:|---:|---:|---:|---|---|\n");
+    std::printf("| file | MB | ours ms | ImageMagick ms | ours / ImageMagick | within 2 x | under 0.5 s | peak MB | "
+                "bound MB |\n");
+    std::printf("|---|---:|---:|---:|---:|---|---|---:|---:|\n");
     for (const Case& c : cases) {
         std::vector<double> ours, theirs, ratios;
+        double peak = 0;
         bool failed = false;
         for (int r = 0; r < reps && !failed; ++r) {
             double mine = -1, peerTime = -1;
-            const auto runMine = [&] { mine = readOnce(c.path, c.width, c.height); };
+            const auto runMine = [&] { mine = readOnce(c.path, c.width, c.height, &peak); };
             const auto runTheirs = [&] {
                 if (!convert.empty()) peerTime = runConvert(convert, c.path.toStdString(), "");
             };
@@ -359,14 +365,18 @@ int main(int argc, char** argv) {
         }
         const double mb = double(QFileInfo(c.path).size()) / 1e6;
         if (failed) {
-            std::printf("| %s | %.1f | failed | | | | |\n", c.name.c_str(), mb);
+            std::printf("| %s | %.1f | failed | | | | | | |\n", c.name.c_str(), mb);
             continue;
         }
         const Figure o = figureOf(ours), t = figureOf(theirs), q = figureOf(ratios);
         const bool small = int64_t(c.width) * c.height < 1000000;
-        std::printf("| %s | %.1f | %s | %s | %s | %s | %s |\n", c.name.c_str(), mb, figureText(o, 1000, "%.0f ±%.0f %%").c_str(),
-                    figureText(t, 1000, "%.0f ±%.0f %%").c_str(), figureText(q, 1, "%.2f ±%.0f %%").c_str(),
-                    markVerdict(q, 2.0), small ? markVerdict(o, 0.5) : "");
+        // The memory a read may take: 1.5 times the picture's 24-bit size
+        // and 64 MB.
+        const double bound = 1.5 * 3.0 * double(c.width) * c.height / 1048576.0 + 64.0;
+        std::printf("| %s | %.1f | %s | %s | %s | %s | %s | %.0f | %.0f |\n", c.name.c_str(), mb,
+                    figureText(o, 1000, "%.0f ±%.0f %%").c_str(), figureText(t, 1000, "%.0f ±%.0f %%").c_str(),
+                    figureText(q, 1, "%.2f ±%.0f %%").c_str(), markVerdict(q, 2.0), small ? markVerdict(o, 0.5) : "",
+                    peak, bound);
         std::fflush(stdout);
     }
 
