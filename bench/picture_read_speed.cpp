@@ -21,6 +21,8 @@
 // (bench/install_imagemagick.sh) runs as `convert -limit thread 1 FILE
 // null:`, which decodes every pixel and writes nothing, its whole process
 // timed. Pin the whole run to one CPU with taskset.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -203,6 +205,9 @@ bool withOrientation(const QString& from, const QString& to, int o) {
 // file was not read at the size it should be. `peakMB` (if given) grows to
 // the growth of that process's peak memory during the read.
 double readOnce(const QString& path, int shownWidth, int shownHeight, double* peakMB = nullptr) {
+    // Memory freed before (the files made here) gives the child no room
+    // that it could take without its peak growing.
+    malloc_trim(0);
     const volmar::testing::ChildRun run = volmar::testing::runInChild(
         [&] {
             const double t0 = now();
