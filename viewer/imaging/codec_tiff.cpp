@@ -648,8 +648,9 @@ public:
             const uint64_t count = error ? 0 : TIFFGetStrileByteCountWithErr(tif_, index, &error);
             const uint64_t most = plain_ ? size : size * 2 + uint64_t(slack_);
             const uint64_t n = std::min(count, most);
-            // Data that the file does not hold, or no more than the block
-            // needs uncompressed, is libtiff's to refuse as it did.
+            // A block that reaches beyond the file, an uncompressed one that
+            // claims fewer bytes than its pixels take, and one that libtiff
+            // refuses stay libtiff's to read or refuse as before.
             if (!error && n > 0 && offset < bytes_.size() && count <= bytes_.size() - offset && (!plain_ || count >= size) &&
                 !libtiffRefuses(count)) {
                 if (TIFFReadFromUserBuffer(tif_, index, bytes_.get(offset, size_t(n)), tmsize_t(n), out, tmsize_t(size)) &&
