@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include "child_run.h"
+#include "peer_timing.h"
 #include "escape_count.h"
 #include "filters.h"
 #include "image_io.h"
@@ -39,10 +40,9 @@
 #include "resample.h"
 
 using namespace volmar::imaging;
+using namespace volmar::bench;
 
 namespace {
-
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 uint32_t grain(int x, int y) {
     uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 2246822519u;
@@ -65,40 +65,6 @@ Picture fractalPicture(int w, int h) {
         }
     }
     return p;
-}
-
-// ---- Figures: median with spread, ratios by pairs, the verdict ----------------------------------------
-
-struct Figure {
-    double median = 0;
-    double spread = 0;  // larger distance of a quartile from the median, relative to it
-    bool valid = false;
-};
-
-double quantile(std::vector<double> v, double q) {
-    std::sort(v.begin(), v.end());
-    const double at = q * double(v.size() - 1);
-    const size_t lo = size_t(std::floor(at)), hi = size_t(std::ceil(at));
-    return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
-}
-
-Figure figureOf(const std::vector<double>& runs) {
-    Figure f;
-    if (runs.empty()) return f;
-    f.median = quantile(runs, 0.5);
-    f.valid = f.median > 0;
-    if (f.valid)
-        f.spread = std::max(std::fabs(quantile(runs, 0.25) - f.median), std::fabs(quantile(runs, 0.75) - f.median)) / f.median;
-    return f;
-}
-
-// "ahead" or "behind" only when the ratio is farther from 1 than both its
-// spread and 5 %.
-const char* verdict(const Figure& ratio) {
-    if (!ratio.valid) return "";
-    const double off = std::fabs(ratio.median - 1.0);
-    if (off > std::max(ratio.spread * ratio.median, 0.05)) return ratio.median < 1.0 ? "ahead" : "behind";
-    return "level within noise";
 }
 
 // ---- Ours: one run in a child process ------------------------------------------------------------------
@@ -133,50 +99,6 @@ OurRun runOurs(const std::function<Picture(Picture&&)>& operation, const Picture
     r.resultMB = std::strtod(run.text.c_str() + run.text.find(' '), nullptr);
     r.peakMB = double(run.peakGrowthKiB) / 1024.0;
     return r;
-}
-
-// ---- ImageMagick ------------------------------------------------------------------------------------
-
-std::string findConvert(const std::string& wanted) {
-    std::vector<std::string> names;
-    if (!wanted.empty()) names.push_back(wanted);
-    else names = {"convert-im6.q16", "magick", "convert"};
-    for (const std::string& n : names) {
-        const std::string probe = n + " -version 2>/dev/null | grep -q ImageMagick";
-        if (std::system(probe.c_str()) == 0) return n;
-    }
-    return {};
-}
-
-// A policy that lets ImageMagick keep the largest picture in memory (the
-// distribution's policy sends pictures above 256 MiB to a disk cache, which
-// would slow it down, and refuses a blur of them): the folder of that
-// policy.xml, made once.
-std::string policyFolder() {
-    static QTemporaryDir folder;
-    static bool written = false;
-    if (!written && folder.isValid()) {
-        QFile f(folder.filePath(QStringLiteral("policy.xml")));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<policymap>\n"
-                    "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
-                    "  <policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
-                    "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
-                    "  <policy domain=\"resource\" name=\"disk\" value=\"16GiB\"/>\n</policymap>\n");
-        written = true;
-    }
-    return folder.path().toStdString();
-}
-
-// Seconds of one ImageMagick run reading `input`, doing `operation` (maybe
-// empty) and writing nothing; negative when it failed.
-double runConvert(const std::string& convert, const std::string& input, const std::string& operation) {
-    const std::string command = "MAGICK_THREAD_LIMIT=1 MAGICK_CONFIGURE_PATH=" + policyFolder() + " " + convert + " -limit thread 1 " + input + " " + operation +
-                                " null: >/dev/null 2>&1";
-    const double t0 = now();
-    const int status = std::system(command.c_str());
-    const double seconds = now() - t0;
-    return status == 0 ? seconds : -1.0;
 }
 
 // An ImageMagick kernel of the same size and weights.
@@ -383,11 +305,7 @@ int main(int argc, char** argv) {
             runs.push_back((now() - t0) * 1000.0);
         }
         const Figure f = figureOf(runs);
-        const double off = f.median - 50.0;
-        const char* mark = std::fabs(off) <= std::max(f.spread * f.median, 0.05 * 50.0) ? "at the mark within noise"
-                           : off < 0                                                 ? "reached"
-                                                                                     : "not reached";
-        std::printf("| %s | %.1f ±%.0f %% | %s |\n", op.name.c_str(), f.median, f.spread * 100, mark);
+        std::printf("| %s | %.1f ±%.0f %% | %s |\n", op.name.c_str(), f.median, f.spread * 100, markVerdict(f, 50.0));
     }
     return 0;
 }

@@ -17,10 +17,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "image_io.h"
+#include "tiff_builder.h"
 
 namespace volmar::imaging {
 namespace {
@@ -563,6 +566,210 @@ TEST(TiffLayouts, ARefusalQuotingLibtiffReadsWell) {
     EXPECT_EQ("Cannot read the image file \"" + path.toStdString() +
                   "\": the TIFF data cannot be read (_TIFFVSetField: Bad value 9 for \"Orientation\" tag)",
               r.error.toStdString());
+}
+
+// ---- Blocks that share their bytes, tiles of one pixel, turned pictures ----
+
+// How the blocks of a file lie.
+enum class Bytes {
+    Own,           // each block its own bytes, one after the other
+    OwnBackwards,  // each block its own bytes, the last block's first in the file
+    Shared,        // three blocks' bytes, which all blocks take in turn
+};
+
+struct Blocks {
+    const char* name;
+    int width, height;
+    int tileWidth, tileHeight;  // tileWidth 0: strips of tileHeight rows
+    int paletteBits;            // 0: 8-bit RGB; else palette of 1, 2, 4 or 8 bits
+    int compression;
+    Bytes bytes;
+    bool claimMegabyte;  // every block claims 1 MiB of bytes (the file holds them)
+    int orientation = ORIENTATION_TOPLEFT;
+    bool grey4 = false;  // 4-bit grey (read through libtiff's RGBA interface)
+};
+
+std::vector<uint16_t> paletteMap(int bits) {
+    std::vector<uint16_t> map;
+    const int n = 1 << bits;
+    for (int channel = 0; channel < 3; ++channel)
+        for (int i = 0; i < n; ++i) {
+            const int v = channel == 0 ? i * 37 % 256 : channel == 1 ? i * 91 % 256 : 255 - i;
+            map.push_back(uint16_t(v * 257));
+        }
+    return map;
+}
+
+// The file of `b` with pixels from `src`, and the picture it shows, worked
+// out from what each block holds.
+std::string blocksFile(const Rgba& src, const Blocks& b, Picture& expected) {
+    const bool tiled = b.tileWidth > 0;
+    const int bw = tiled ? b.tileWidth : b.width, bh = b.tileHeight;
+    const int across = (b.width + bw - 1) / bw, down = (b.height + bh - 1) / bh, count = across * down;
+    const int bits = b.grey4 ? 4 : b.paletteBits ? b.paletteBits : 8, samples = b.paletteBits || b.grey4 ? 1 : 3;
+    const std::vector<uint16_t> map = b.paletteBits ? paletteMap(b.paletteBits) : std::vector<uint16_t>();
+    const auto valueAt = [&](int x, int y) {  // the index or grey level of a stored pixel
+        const uint8_t* p = src.at(x, y);
+        return ((p[0] + 3 * p[1] + p[2]) & 255) >> (8 - bits);
+    };
+    const auto colourOf = [&](int x, int y) {
+        if (b.grey4) return makeColour(valueAt(x, y) * 17, valueAt(x, y) * 17, valueAt(x, y) * 17);
+        if (b.paletteBits) {
+            const int i = valueAt(x, y), n = 1 << b.paletteBits;
+            return makeColour(map[i] / 257, map[n + i] / 257, map[2 * n + i] / 257);
+        }
+        return makeColour(src.at(x, y)[0], src.at(x, y)[1], src.at(x, y)[2]);
+    };
+    // The content of block k: its pixels of the source, rows of whole bytes.
+    const auto content = [&](int k) {
+        const int left = (k % across) * bw, top = (k / across) * bh;
+        const int rows = tiled ? bh : std::min(bh, b.height - top);
+        const int rowBytes = (bw * samples * bits + 7) / 8;
+        std::vector<uint8_t> raw(size_t(rows) * rowBytes, 0);
+        for (int y = 0; y < rows && top + y < b.height; ++y)
+            for (int x = 0; x < bw && left + x < b.width; ++x) {
+                uint8_t* row = raw.data() + size_t(y) * rowBytes;
+                if (samples == 3) {
+                    std::memcpy(row + 3 * x, src.at(left + x, top + y), 3);
+                } else {
+                    const int bit = x * bits;
+                    row[bit / 8] |= uint8_t(valueAt(left + x, top + y) << (8 - bits - bit % 8));
+                }
+            }
+        return b.compression == COMPRESSION_ADOBE_DEFLATE ? volmar::testing::TiffBuilder::deflated(raw) : raw;
+    };
+    // Block k shows the content of block `shownBlock(k)`.
+    const int kinds = b.bytes == Bytes::Shared ? std::min(3, count) : count;
+    const auto shownBlock = [&](int k) { return b.bytes == Bytes::Shared ? k % kinds : k; };
+    volmar::testing::TiffBuilder t;
+    std::vector<uint32_t> offsets(static_cast<size_t>(kinds)), counts(static_cast<size_t>(kinds));
+    for (int i = 0; i < kinds; ++i) {
+        const int k = b.bytes == Bytes::OwnBackwards ? kinds - 1 - i : i;
+        const std::vector<uint8_t> bytes = content(k);
+        offsets[size_t(k)] = t.addData(bytes);
+        counts[size_t(k)] = uint32_t(bytes.size());
+    }
+    if (b.claimMegabyte) {
+        t.addData(std::vector<uint8_t>(size_t(1) << 20, 0));
+        for (uint32_t& c : counts) c = uint32_t(1) << 20;
+    }
+    std::vector<uint32_t> allOffsets, allCounts;
+    for (int k = 0; k < count; ++k) {
+        allOffsets.push_back(offsets[size_t(shownBlock(k))]);
+        allCounts.push_back(counts[size_t(shownBlock(k))]);
+    }
+    t.setLayout(uint32_t(b.width), uint32_t(b.height), uint32_t(b.tileWidth), uint32_t(b.tileHeight),
+                b.paletteBits ? PHOTOMETRIC_PALETTE : b.grey4 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB,
+                uint16_t(samples), uint16_t(bits), uint16_t(b.compression), allOffsets, allCounts);
+    t.set(TIFFTAG_ORIENTATION, volmar::testing::TiffBuilder::kShort, uint32_t(b.orientation));
+    if (b.paletteBits) t.set(TIFFTAG_COLORMAP, volmar::testing::TiffBuilder::kShort, std::vector<uint32_t>(map.begin(), map.end()));
+    const bool exchanged = exchangesRowsAndColumns(b.orientation);
+    expected = Picture(exchanged ? b.height : b.width, exchanged ? b.width : b.height);
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const int k = (y / bh) * across + x / bw, shown = shownBlock(k);
+            const int sx = (shown % across) * bw + x % bw, sy = (shown / across) * bh + y % bh;
+            const Shown at = shownAt(b.orientation, b.width, b.height, x, y);
+            // (The blocks shared here lie wholly inside the picture.)
+            expected.setPixel(at.x, at.y, colourOf(sx, sy));
+        }
+    return t.bytes();
+}
+
+// Bytes that this process has read through read(2) and its kin.
+int64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+// Tiles of one pixel and of 16 by 16, strips of one row and of a few, RGB,
+// palettes of 1 to 8 bits and grey of 4 bits, in every orientation, their
+// blocks' bytes one after the other, last to first, or shared by all blocks,
+// each block claiming its own size or a whole megabyte: each reads as it was
+// made, opened by name, and reading it reads from the file no more than twice
+// the file and sixteen times the picture (a block's bytes read each time a
+// block names them, whole, read a megabyte a tile of one pixel).
+TEST(TiffLayouts, SharedAndTinyBlocksReadAsMadeReadingLittleOfTheFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Rgba src = source(67, 45);
+    const int deflate = COMPRESSION_ADOBE_DEFLATE, plain = COMPRESSION_NONE;
+    std::vector<Blocks> cases = {
+        {"rgb, deflate, tiles of 1, shared, 1 MiB", 40, 30, 1, 1, 0, deflate, Bytes::Shared, true},
+        {"rgb, deflate, tiles of 16, shared, 1 MiB", 67, 45, 16, 16, 0, deflate, Bytes::Shared, true},
+        {"rgb, deflate, tiles of 1, last to first, 1 MiB", 40, 30, 1, 1, 0, deflate, Bytes::OwnBackwards, true},
+        {"palette 4, deflate, tiles of 16, shared, 1 MiB", 67, 45, 16, 16, 4, deflate, Bytes::Shared, true},
+        {"rgb, deflate, strips of 1, shared, 1 MiB", 67, 45, 0, 1, 0, deflate, Bytes::Shared, true},
+        {"palette 8, deflate, strips of 1, last to first, 1 MiB", 67, 45, 0, 1, 8, deflate, Bytes::OwnBackwards, true},
+        {"palette 1, plain, strips of 5", 67, 45, 0, 5, 1, plain, Bytes::Own, false},
+    };
+    for (int o = ORIENTATION_TOPLEFT; o <= ORIENTATION_LEFTBOT; ++o) {
+        cases.push_back({"rgb, plain, tiles of 1", 67, 45, 1, 1, 0, plain, Bytes::Own, false, o});
+        cases.push_back({"palette 8, plain, tiles of 1", 67, 45, 1, 1, 8, plain, Bytes::Own, false, o});
+        cases.push_back({"palette 2, deflate, strips of 1", 67, 45, 0, 1, 2, deflate, Bytes::Own, false, o});
+        cases.push_back({"rgb, deflate, strips of 3", 67, 45, 0, 3, 0, deflate, Bytes::Own, false, o});
+        cases.push_back({"palette 8, deflate, tiles of 16, 1 MiB", 67, 45, 16, 16, 8, deflate, Bytes::Own, true, o});
+        Blocks grey{"grey 4, plain, strips of 3", 67, 45, 0, 3, 0, plain, Bytes::Own, false, o};
+        grey.grey4 = true;
+        cases.push_back(grey);
+        grey.name = "grey 4, plain, tiles of 16";
+        grey.tileWidth = grey.tileHeight = 16;
+        cases.push_back(grey);
+    }
+    const QString path = dir.filePath(QStringLiteral("blocks.tif"));
+    for (const Blocks& b : cases) {
+        SCOPED_TRACE(std::string(b.name) + ", orientation " + std::to_string(b.orientation));
+        Picture expected;
+        const std::string bytes = blocksFile(src, b, expected);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(qint64(bytes.size()), f.write(bytes.data(), qint64(bytes.size())));
+        }
+        const auto run = volmar::testing::runInChild([&] {
+            const int64_t before = bytesReadSoFar();
+            const ReadResult r = readImageFile(path);
+            const int64_t read = bytesReadSoFar() - before;
+            if (!r.ok()) return r.error.toStdString();
+            return std::string(r.picture.samePixels(expected) ? "ok " : "read wrong ") + std::to_string(read);
+        });
+        ASSERT_TRUE(run.finished) << run.ending();
+        EXPECT_EQ(0u, run.text.find("ok ")) << run.text;
+        const int64_t read = std::atoll(run.text.c_str() + run.text.find(' ') + 1);
+        EXPECT_LE(read, 2 * int64_t(bytes.size()) + 16 * 4 * int64_t(b.width) * b.height) << "bytes read";
+    }
+}
+
+// A block that claims more than a megabyte and more than ten times its
+// decoded size (and 4 KiB) is refused as libtiff refuses it, strips and tiles
+// alike, however few of its bytes its decoder needs.
+TEST(TiffLayouts, ABlockClaimingFarMoreThanItsSizeIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("claims.tif"));
+    for (const bool tiled : {true, false}) {
+        SCOPED_TRACE(tiled ? "tiles" : "strips");
+        volmar::testing::TiffBuilder t;
+        // The data of one pixel of a tile, or of a strip's row of 4.
+        const uint32_t at = t.addData(volmar::testing::TiffBuilder::deflated(std::vector<uint8_t>(tiled ? 3 : 12, 77)));
+        t.addData(std::vector<uint8_t>(size_t(3) << 20, 0));
+        t.setLayout(4, 4, tiled ? 1 : 0, 1, PHOTOMETRIC_RGB, 3, 8, COMPRESSION_ADOBE_DEFLATE,
+                    std::vector<uint32_t>(tiled ? 16 : 4, at), std::vector<uint32_t>(tiled ? 16 : 4, 2u << 20));
+        const std::string bytes = t.bytes();
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(qint64(bytes.size()), f.write(bytes.data(), qint64(bytes.size())));
+        }
+        const ReadResult r = readImageFile(path);
+        EXPECT_NE(std::string::npos, r.error.toStdString().find(tiled ? "Too large tile byte count 2097152"
+                                                                        : "Too large strip byte count 2097152"))
+            << r.error.toStdString();
+    }
 }
 
 }  // namespace

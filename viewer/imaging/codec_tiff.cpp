@@ -397,6 +397,32 @@ struct Placement {
         }
         return size_t(Y) * stride + X;
     }
+    // How far the shown index moves for one stored column to the right
+    // (stepX) and one stored row down (stepY), rows of `stride` pixels.
+    ptrdiff_t stepX(size_t stride) const {
+        const ptrdiff_t row = ptrdiff_t(stride);
+        switch (orientation) {
+        case ORIENTATION_TOPRIGHT:
+        case ORIENTATION_BOTRIGHT: return -1;
+        case ORIENTATION_LEFTTOP:
+        case ORIENTATION_RIGHTTOP: return row;
+        case ORIENTATION_RIGHTBOT:
+        case ORIENTATION_LEFTBOT: return -row;
+        default: return 1;
+        }
+    }
+    ptrdiff_t stepY(size_t stride) const {
+        const ptrdiff_t row = ptrdiff_t(stride);
+        switch (orientation) {
+        case ORIENTATION_BOTRIGHT:
+        case ORIENTATION_BOTLEFT: return -row;
+        case ORIENTATION_LEFTTOP:
+        case ORIENTATION_LEFTBOT: return 1;
+        case ORIENTATION_RIGHTTOP:
+        case ORIENTATION_RIGHTBOT: return -1;
+        default: return row;
+        }
+    }
 };
 
 Placement placementOf(TIFF* tif, uint32_t width, uint32_t height) {
@@ -410,27 +436,56 @@ Placement placementOf(TIFF* tif, uint32_t width, uint32_t height) {
 // no stated format, read as unsigned) or signed, with any extra samples
 // (alpha, dropped: the colours are kept as stored), samples of a pixel
 // together or in planes, in strips or tiles, in every coding but JPEG (whose
-// colour handling stays libtiff's). The RGBA interface misreads some of them
+// colour handling stays libtiff's); and palette pictures of 1, 2, 4 or 8
+// bits without extra samples. The RGBA interface misreads some of them
 // (16-bit grey and grey with alpha in partial tiles, grey with alpha in
-// planes where white is zero, signed samples as their bit patterns), and it
-// refuses plain tiles of no whole number of KiB from a file read as it goes.
+// planes where white is zero, signed samples as their bit patterns), it
+// refuses plain tiles of no whole number of KiB from a file read as it goes,
+// and it reads a block at a time with costs of its own per block (a picture
+// in tiles of one pixel took seconds); the decoder here also puts each pixel
+// straight where it shows, in every orientation.
 // Signed samples are shown from their least value (black) to their greatest
 // (white), 0 in the middle: -128 to 127 as 0 to 255, and 16-bit ones the
-// same way to the nearest 8-bit value.
+// same way to the nearest 8-bit value. A palette's colours are taken as
+// libtiff's RGBA interface takes them: as 8-bit values where none is above
+// 255, else their high bytes.
 struct Samples {
-    int colours = 3;        // 3 (RGB) or 1 (grey)
+    int colours = 3;        // 3 (RGB) or 1 (grey, or a palette's index)
     int perPixel = 3;       // samples of a pixel, extra ones included
     int bytes = 1;          // of a sample: 1 or 2
+    int bits = 8;           // of a sample: 8 or 16; a palette's index 1, 2, 4 or 8
     bool separate = false;  // one plane a sample
     bool inverted = false;  // white is zero
     bool isSigned = false;  // two's complement samples
+    std::vector<QRgb> palette;  // the colours of a palette picture (2^bits of them), else empty
     // Bytes from one pixel to the next within a decoded row.
     size_t step() const { return size_t(separate ? 1 : perPixel) * size_t(bytes); }
+    // Bytes of `count` pixels of a decoded row.
+    uint64_t rowBytes(uint64_t count) const {
+        return palette.empty() ? count * step() : (count * uint64_t(bits) + 7) / 8;
+    }
 };
 
 [[noreturn]] void signedNotSupported() {
     fail(QStringLiteral("this kind of TIFF picture is not supported (signed samples are read only in RGB and grey "
                         "pictures of 8 or 16 bits)"));
+}
+
+// A palette picture that is decoded here, or none.
+std::optional<Samples> paletteSamples(TIFF* tif, uint16_t bits, uint16_t perPixel) {
+    if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || perPixel != 1) return std::nullopt;
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue) return std::nullopt;
+    const size_t count = size_t(1) << bits;
+    bool wide = false;
+    for (size_t i = 0; i < count; ++i) wide = wide || red[i] > 255 || green[i] > 255 || blue[i] > 255;
+    const int shift = wide ? 8 : 0;
+    Samples s;
+    s.colours = 1;
+    s.perPixel = 1;
+    s.bits = bits;
+    for (size_t i = 0; i < count; ++i) s.palette.push_back(qRgb(red[i] >> shift, green[i] >> shift, blue[i] >> shift));
+    return s;
 }
 
 std::optional<Samples> plainSamples(TIFF* tif) {
@@ -449,8 +504,9 @@ std::optional<Samples> plainSamples(TIFF* tif) {
     const bool rgb = photometric == PHOTOMETRIC_RGB && perPixel >= 3;
     const bool grey = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && perPixel >= 1;
     const bool integers = format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_VOID || isSigned;
-    if ((!rgb && !grey) || (bits != 8 && bits != 16) || !integers || compression == COMPRESSION_JPEG ||
-        compression == COMPRESSION_OJPEG) {
+    const bool jpeg = compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG;
+    if (photometric == PHOTOMETRIC_PALETTE && !isSigned && integers && !jpeg) return paletteSamples(tif, bits, perPixel);
+    if ((!rgb && !grey) || (bits != 8 && bits != 16) || !integers || jpeg) {
         if (isSigned) signedNotSupported();
         return std::nullopt;
     }
@@ -458,6 +514,7 @@ std::optional<Samples> plainSamples(TIFF* tif) {
     s.colours = rgb ? 3 : 1;
     s.perPixel = perPixel;
     s.bytes = bits / 8;
+    s.bits = bits;
     s.separate = planar == PLANARCONFIG_SEPARATE && perPixel > 1;
     s.inverted = photometric == PHOTOMETRIC_MINISWHITE;
     s.isSigned = isSigned;
@@ -481,25 +538,79 @@ struct Target {
     Placement place;
 };
 
-// Puts `count` pixels of a decoded row, the first at column `left` of row
-// `y` as stored, into the picture: every colour (samples together), or the
-// colour of `plane` (planes).
-void putRow(const Target& to, const Samples& s, const uint8_t* src, uint32_t left, uint32_t y, uint32_t count, int plane) {
-    const size_t step = s.step();
-    for (uint32_t i = 0; i < count; ++i, src += step) {
-        QRgb& out = to.pixels[to.place.at(left + i, y, to.stride)];
-        if (s.colours == 1) {
-            int v = eightBits(src, s.bytes, s.isSigned);
-            if (s.inverted) v = 255 - v;
-            out = qRgb(v, v, v);
-        } else if (!s.separate) {
-            out = qRgb(eightBits(src, s.bytes, s.isSigned), eightBits(src + s.bytes, s.bytes, s.isSigned),
-                       eightBits(src + 2 * s.bytes, s.bytes, s.isSigned));
-        } else {
-            const QRgb v = QRgb(eightBits(src, s.bytes, s.isSigned));
-            if (plane == 0) out = qRgb(int(v), 0, 0);
-            else out |= plane == 1 ? v << 8 : v;
+// Places `rows` decoded rows of `count` pixels each (the rows `srcStride`
+// bytes apart), the first pixel stored at column `left` of row `top`, into
+// the picture; `pixel(out, row, i)` sets the shown pixel `out` from pixel `i`
+// of the decoded row `row`. Where rows and columns are exchanged, a stored
+// row is a shown column: the rows are taken a few at a time and their pixels
+// column by column, so that the writes go along shown rows.
+template <typename Pixel>
+void placeRows(const Target& to, const uint8_t* src, size_t srcStride, uint32_t left, uint32_t top, uint32_t count,
+               uint32_t rows, Pixel pixel) {
+    const ptrdiff_t dx = to.place.stepX(to.stride), dy = to.place.stepY(to.stride);
+    if (!to.place.transposed()) {
+        for (uint32_t r = 0; r < rows; ++r) {
+            QRgb* out = to.pixels + to.place.at(left, top + r, to.stride);
+            const uint8_t* row = src + r * srcStride;
+            for (uint32_t i = 0; i < count; ++i, out += dx) pixel(*out, row, i);
         }
+        return;
+    }
+    constexpr uint32_t kRowsTogether = 32;
+    for (uint32_t r0 = 0; r0 < rows; r0 += kRowsTogether) {
+        const uint32_t n = std::min(kRowsTogether, rows - r0);
+        const uint8_t* first = src + r0 * srcStride;
+        QRgb* column = to.pixels + to.place.at(left, top + r0, to.stride);
+        for (uint32_t i = 0; i < count; ++i, column += dx) {
+            QRgb* out = column;
+            const uint8_t* row = first;
+            for (uint32_t r = 0; r < n; ++r, out += dy, row += srcStride) pixel(*out, row, i);
+        }
+    }
+}
+
+// Puts `rows` decoded rows (see placeRows) into the picture: every colour
+// (samples together, or a palette's index), or the colour of `plane`
+// (planes).
+void putRows(const Target& to, const Samples& s, const uint8_t* src, size_t srcStride, uint32_t left, uint32_t top,
+             uint32_t count, uint32_t rows, int plane) {
+    const size_t step = s.step();
+    const int bytes = s.bytes;
+    const bool isSigned = s.isSigned;
+    if (!s.palette.empty()) {
+        const QRgb* colours = s.palette.data();
+        const int bits = s.bits;
+        if (bits == 8) {
+            placeRows(to, src, srcStride, left, top, count, rows,
+                      [colours](QRgb& out, const uint8_t* row, uint32_t i) { out = colours[row[i]]; });
+        } else {
+            const unsigned mask = (1u << bits) - 1;
+            placeRows(to, src, srcStride, left, top, count, rows, [=](QRgb& out, const uint8_t* row, uint32_t i) {
+                const uint32_t bit = i * uint32_t(bits);
+                out = colours[(row[bit >> 3] >> (8 - bits - int(bit & 7))) & mask];
+            });
+        }
+    } else if (s.colours == 1) {
+        const int flip = s.inverted ? 255 : 0;
+        placeRows(to, src, srcStride, left, top, count, rows, [=](QRgb& out, const uint8_t* row, uint32_t i) {
+            const int v = eightBits(row + i * step, bytes, isSigned) ^ flip;
+            out = qRgb(v, v, v);
+        });
+    } else if (!s.separate) {
+        placeRows(to, src, srcStride, left, top, count, rows, [=](QRgb& out, const uint8_t* row, uint32_t i) {
+            const uint8_t* p = row + i * step;
+            out = qRgb(eightBits(p, bytes, isSigned), eightBits(p + bytes, bytes, isSigned),
+                       eightBits(p + 2 * bytes, bytes, isSigned));
+        });
+    } else if (plane == 0) {
+        placeRows(to, src, srcStride, left, top, count, rows, [=](QRgb& out, const uint8_t* row, uint32_t i) {
+            out = qRgb(eightBits(row + i * step, bytes, isSigned), 0, 0);
+        });
+    } else {
+        const int shift = plane == 1 ? 8 : 0;
+        placeRows(to, src, srcStride, left, top, count, rows, [=](QRgb& out, const uint8_t* row, uint32_t i) {
+            out |= QRgb(eightBits(row + i * step, bytes, isSigned)) << shift;
+        });
     }
 }
 
@@ -594,12 +705,158 @@ void checkWorkFits(const Work& w, uint32_t width, uint32_t height) {
                  .arg(height));
 }
 
-// Reads a picture of plain samples a tile at a time (the rows of it that lie
-// in the picture), or a row of a strip at a time (a strip as large as the
-// picture needs no buffer of its size). The picture is made once the first
-// tile or row has decoded, so that data that is no data of its coding is
-// refused before then; planes of extra samples are not read.
-Picture readSamples(TIFF* tif, const Memory& m, const Samples& s, const Placement& place) {
+// The compressed bytes of blocks (strips or tiles) as the decoder here reads
+// them, handed to libtiff's decoders from its own buffers: libtiff would read
+// each block's whole byte count from the file, each time, into a buffer of
+// its own, which blocks that all claim the same megabyte made gigabytes.
+// Blocks that lie one after the other are taken from a window of the file
+// read as it goes, a block that lies elsewhere is read by itself (and kept
+// for a block that takes the same bytes), and bytes held in memory are used
+// where they are. The windows start further on each time, so together they
+// read the file at most twice; a block read by itself reads no more than its
+// decoder may need (see BlockReader).
+class BlockBytes {
+public:
+    BlockBytes(const Source& source, bool bitsReversed)
+        : source_(source),
+          size_(source.size()),
+          // libtiff reverses the bits of reversed bytes where they lie, and
+          // back: bytes held in memory are not the reader's to change.
+          memory_(bitsReversed ? nullptr : source.memory()) {}
+    uint64_t size() const { return size_; }
+    // The `n` bytes (at least 1) from `offset`, which the caller has found
+    // inside the file; valid until the next call.
+    uint8_t* get(uint64_t offset, size_t n) {
+        if (memory_) return const_cast<uint8_t*>(memory_) + offset;
+        if (offset >= windowAt_ && offset - windowAt_ + n <= window_.size()) return window_.data() + (offset - windowAt_);
+        if (offset >= aloneAt_ && offset - aloneAt_ + n <= alone_.size()) return alone_.data() + (offset - aloneAt_);
+        if (n <= kWindow / 2 && (window_.empty() || offset >= windowAt_)) {
+            fill(window_, windowAt_, offset, std::max<uint64_t>(n, std::min<uint64_t>(kWindow, size_ - offset)));
+            return window_.data();
+        }
+        fill(alone_, aloneAt_, offset, n);
+        return alone_.data();
+    }
+
+private:
+    static constexpr size_t kWindow = size_t(1) << 18;
+    void fill(std::vector<uint8_t>& to, uint64_t& at, uint64_t offset, uint64_t n) {
+        to.clear();
+        try {
+            to.resize(size_t(n));
+        } catch (const std::bad_alloc&) {
+            fail(QStringLiteral("not enough memory to read the picture"));
+        }
+        if (source_.readAt(offset, to.data(), to.size()) != to.size()) {
+            to.clear();
+            cannotHold();
+        }
+        at = offset;
+    }
+    const Source& source_;
+    const uint64_t size_;
+    const uint8_t* memory_;
+    std::vector<uint8_t> window_, alone_;
+    uint64_t windowAt_ = 0, aloneAt_ = 0;
+};
+
+// Decodes strips or tiles for the decoder here: the first `size` bytes of a
+// block decoded (the rows of it that are wanted). In codings whose decoders
+// read their data from its start and fail where it ends too soon (none,
+// LZW, Deflate, PackBits, Zstandard, LZMA), a block's decoder is handed no
+// more of its bytes than an encoder makes of the decoded size at worst, with
+// room to spare (twice it and a little more; exactly it uncompressed): a
+// byte count of a megabyte for a tile of one pixel reads a few bytes. A block
+// that fails so, or any other, is read and decoded by libtiff as it stands.
+class BlockReader {
+public:
+    BlockReader(TIFF* tif, Memory& m, const Source& source, const Samples& s)
+        : tif_(tif), m_(m), tiled_(TIFFIsTiled(tif)), bytes_(source, bitsReversed(tif)) {
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        plain_ = compression == COMPRESSION_NONE;
+        switch (compression) {
+        case COMPRESSION_NONE:
+        case COMPRESSION_LZW:
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_PACKBITS:
+        case COMPRESSION_ZSTD: slack_ = 64; break;
+        case COMPRESSION_LZMA: slack_ = 4096; break;  // its stream's headers and index
+        default: slack_ = -1; break;
+        }
+        swapped_ = s.bytes == 2 && TIFFIsByteSwapped(tif);
+        whole_ = uint64_t(tiled_ ? TIFFTileSize64(tif) : TIFFStripSize64(tif));
+    }
+    // Whether blocks are handed their bytes here (else libtiff reads them).
+    bool own() const { return slack_ >= 0; }
+    bool read(uint32_t index, uint8_t* out, uint64_t size) {
+        // A fault that libtiff has already told of stands.
+        if (m_.message[0]) return false;
+        if (own()) {
+            int error = 0;
+            const uint64_t offset = TIFFGetStrileOffsetWithErr(tif_, index, &error);
+            const uint64_t count = error ? 0 : TIFFGetStrileByteCountWithErr(tif_, index, &error);
+            const uint64_t most = plain_ ? size : size * 2 + uint64_t(slack_);
+            const uint64_t n = std::min(count, most);
+            // A block that reaches beyond the file, an uncompressed one that
+            // claims fewer bytes than its pixels take, and one that libtiff
+            // refuses stay libtiff's to read or refuse as before.
+            if (!error && n > 0 && offset < bytes_.size() && count <= bytes_.size() - offset && (!plain_ || count >= size) &&
+                !libtiffRefuses(count)) {
+                if (TIFFReadFromUserBuffer(tif_, index, bytes_.get(offset, size_t(n)), tmsize_t(n), out, tmsize_t(size)) &&
+                    !m_.message[0])
+                    return true;
+                m_.message[0] = '\0';
+            }
+        }
+        if (plain_ && tiled_) return readPlain(index, out, size);
+        return (tiled_ ? TIFFReadEncodedTile(tif_, index, out, tmsize_t(size))
+                       : TIFFReadEncodedStrip(tif_, index, out, tmsize_t(size))) >= 0;
+    }
+
+private:
+    // libtiff refuses a block that claims more than 1 MiB and more than ten
+    // times its whole decoded size and 4 KiB, where it reads the block whole
+    // (a strip of less than 10 MiB, a tile not read as stored): such a block
+    // stays libtiff's to refuse.
+    bool libtiffRefuses(uint64_t count) const {
+        const uint64_t mib = uint64_t(1) << 20;
+        if (plain_ && tiled_) return false;
+        return count > mib && (count - 4096) / 10 > whole_ && (tiled_ || count < 10 * mib);
+    }
+    static bool bitsReversed(TIFF* tif) {
+        uint16_t fillOrder = FILLORDER_MSB2LSB;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+        return fillOrder == FILLORDER_LSB2MSB;
+    }
+    // An uncompressed tile read as stored, only as far as the wanted rows
+    // reach (libtiff would first read it whole), as libtiff hands
+    // decoded samples on: bits in their usual order, 16-bit samples in the
+    // machine's byte order.
+    bool readPlain(uint32_t index, uint8_t* out, uint64_t size) {
+        const tmsize_t n = tmsize_t(size);
+        if (TIFFReadRawTile(tif_, index, out, n) != n) return false;
+        if (bitsReversed(tif_)) TIFFReverseBits(out, n);
+        if (swapped_) TIFFSwabArrayOfShort(reinterpret_cast<uint16_t*>(out), n / 2);
+        return true;
+    }
+    TIFF* tif_;
+    Memory& m_;
+    const bool tiled_;
+    BlockBytes bytes_;
+    bool plain_ = false, swapped_ = false;
+    int slack_ = -1;
+    uint64_t whole_ = 0;  // bytes of a whole strip or tile decoded
+};
+
+// Reads a picture of plain samples (or a palette's indices) a tile at a time
+// (the rows of it that lie in the picture), or strips a few at a time, or a
+// strip larger than a few megabytes (or of a coding whose blocks libtiff
+// reads) a row at a time into a band of rows. The picture is made once the
+// first tile or rows have decoded, so that data that is no data of its
+// coding is refused before then; planes of extra samples are not read.
+Picture readSamples(TIFF* tif, Memory& m, const Source& source, const Samples& s, const Placement& place) {
     const uint32_t width = place.width, height = place.height;
     Picture pic;
     Target to{nullptr, 0, place};
@@ -610,54 +867,66 @@ Picture readSamples(TIFF* tif, const Memory& m, const Samples& s, const Placemen
         to.stride = size_t(pic.image().bytesPerLine()) / sizeof(QRgb);
     };
     const int planes = s.separate ? s.colours : 1;
-    const uint64_t pixelRow = uint64_t(s.step());
+    BlockReader blocks(tif, m, source, s);
+    // Rows held at once for a band: about this many bytes of them.
+    constexpr uint64_t kBandBytes = uint64_t(4) << 20;
     if (TIFFIsTiled(tif)) {
         uint32_t tileWidth = 0, tileHeight = 0;
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
         const uint64_t tileBytes = TIFFTileSize64(tif), rowBytes = TIFFTileRowSize64(tif);
-        if (tileWidth == 0 || tileHeight == 0 || rowBytes < pixelRow * tileWidth || tileBytes < rowBytes * tileHeight ||
+        if (tileWidth == 0 || tileHeight == 0 || rowBytes < s.rowBytes(tileWidth) || tileBytes < rowBytes * tileHeight ||
             tileBytes > uint64_t(INT64_MAX))
             cannotRead(m);
         const ZeroedBuffer tile(rowBytes * std::min(tileHeight, height));
-        // An uncompressed tile is read from the file only as far as its rows
-        // in the picture reach: libtiff would first read the whole tile as
-        // stored, which a small picture in a huge tile makes huge.
-        uint16_t compression = COMPRESSION_NONE, fillOrder = FILLORDER_MSB2LSB;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-        TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
-        const bool stored = compression == COMPRESSION_NONE;
-        const auto readTile = [&](uint32_t index, tmsize_t bytes) {
-            if (!stored) return TIFFReadEncodedTile(tif, index, tile.get(), bytes) >= 0;
-            if (TIFFReadRawTile(tif, index, tile.get(), bytes) != bytes) return false;
-            // As libtiff hands decoded samples on: bits in their usual order,
-            // 16-bit samples in the machine's byte order.
-            if (fillOrder == FILLORDER_LSB2MSB) TIFFReverseBits(tile.get(), bytes);
-            if (s.bytes == 2 && TIFFIsByteSwapped(tif))
-                TIFFSwabArrayOfShort(reinterpret_cast<uint16_t*>(tile.get()), bytes / 2);
-            return true;
-        };
         for (int plane = 0; plane < planes; ++plane)
             for (uint32_t top = 0; top < height; top += tileHeight)
                 for (uint32_t left = 0; left < width; left += tileWidth) {
                     const uint32_t index = TIFFComputeTile(tif, left, top, 0, uint16_t(plane));
                     const uint32_t rows = std::min(tileHeight, height - top), columns = std::min(tileWidth, width - left);
-                    if (!readTile(index, tmsize_t(rowBytes * rows)) || m.message[0]) cannotRead(m);
+                    if (!blocks.read(index, tile.get(), rowBytes * rows) || m.message[0]) cannotRead(m);
                     made();
-                    for (uint32_t r = 0; r < rows; ++r)
-                        putRow(to, s, tile.get() + r * rowBytes, left, top + r, columns, plane);
+                    putRows(to, s, tile.get(), size_t(rowBytes), left, top, columns, rows, plane);
                 }
-    } else {
-        const uint64_t lineBytes = TIFFScanlineSize64(tif);
-        if (lineBytes < pixelRow * width) cannotRead(m);
-        std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
-        for (int plane = 0; plane < planes; ++plane)
-            for (uint32_t y = 0; y < height; ++y) {
-                if (TIFFReadScanline(tif, line.data(), y, uint16_t(plane)) < 0 || m.message[0]) cannotRead(m);
-                made();
-                putRow(to, s, line.data(), 0, y, width, plane);
-            }
+        return pic;
     }
+    const uint64_t lineBytes = TIFFScanlineSize64(tif);
+    if (lineBytes < s.rowBytes(width) || lineBytes == 0) cannotRead(m);
+    uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const uint32_t stripRows = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+    const uint64_t stripBytes = lineBytes * stripRows;
+    if (blocks.own() && stripBytes <= kBandBytes) {
+        // Whole strips, as many together as make a band of some rows.
+        const uint32_t strips = uint32_t(std::max<uint64_t>(1, std::min<uint64_t>((32 + stripRows - 1) / stripRows,
+                                                                                      kBandBytes / stripBytes)));
+        const uint32_t bandRows = uint32_t(std::min<uint64_t>(uint64_t(strips) * stripRows, height));
+        const ZeroedBuffer band(lineBytes * bandRows);
+        for (int plane = 0; plane < planes; ++plane)
+            for (uint32_t top = 0; top < height; top += bandRows) {
+                const uint32_t rows = std::min(bandRows, height - top);
+                for (uint32_t r = 0; r < rows; r += stripRows) {
+                    const uint32_t index = TIFFComputeStrip(tif, top + r, uint16_t(plane));
+                    const uint32_t n = std::min(stripRows, rows - r);
+                    if (!blocks.read(index, band.get() + r * lineBytes, lineBytes * n) || m.message[0]) cannotRead(m);
+                    made();
+                }
+                putRows(to, s, band.get(), size_t(lineBytes), 0, top, width, rows, plane);
+            }
+        return pic;
+    }
+    const uint32_t bandRows = uint32_t(std::clamp<uint64_t>(kBandBytes / lineBytes, 1, 32));
+    const ZeroedBuffer band(lineBytes * bandRows);
+    for (int plane = 0; plane < planes; ++plane)
+        for (uint32_t top = 0; top < height; top += bandRows) {
+            const uint32_t rows = std::min(bandRows, height - top);
+            for (uint32_t r = 0; r < rows; ++r) {
+                if (TIFFReadScanline(tif, band.get() + r * lineBytes, top + r, uint16_t(plane)) < 0 || m.message[0])
+                    cannotRead(m);
+                made();
+            }
+            putRows(to, s, band.get(), size_t(lineBytes), 0, top, width, rows, plane);
+        }
     return pic;
 }
 
@@ -690,6 +959,62 @@ void placeInPlace(uint32_t* pixels, const Placement& place) {
             from = to;
         } while (from != start);
     }
+}
+
+// A TIFFRGBAImage that ends itself.
+struct RgbaImage {
+    TIFFRGBAImage img{};
+    bool begun = false;
+    ~RgbaImage() {
+        if (begun) TIFFRGBAImageEnd(&img);
+    }
+};
+
+// Reads a picture whose rows and columns are exchanged through the RGBA
+// interface a band of stored rows at a time (whole strips, or whole rows of
+// tiles, as the interface reads them), each band's pixels put where they
+// show. Returns false, having read nothing, where a band of one strip or
+// row of tiles would take more than a few megabytes.
+bool readTurnedInBands(TIFF* tif, Memory& m, const Placement& place, Picture& pic) {
+    constexpr uint64_t kBandBytes = uint64_t(8) << 20;
+    const uint32_t width = place.width, height = place.height;
+    uint32_t blockRows = height;
+    if (TIFFIsTiled(tif)) TIFFGetField(tif, TIFFTAG_TILELENGTH, &blockRows);
+    else TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &blockRows);
+    blockRows = std::clamp<uint32_t>(blockRows, 1, height);
+    const uint64_t rowBytes = uint64_t(width) * 4;
+    if (rowBytes * blockRows > kBandBytes) return false;
+    const uint32_t bandRows = uint32_t(std::min<uint64_t>(
+        height, uint64_t(blockRows) * std::clamp<uint64_t>(kBandBytes / (rowBytes * blockRows), 1, (32 + blockRows - 1) / blockRows)));
+    RgbaImage image;
+    char problem[1024] = {};
+    if (!TIFFRGBAImageBegin(&image.img, tif, 1, problem)) {
+        if (!m.message[0]) {
+            const size_t n = std::min(sizeof m.message - 1, std::strlen(problem));
+            std::memcpy(m.message, problem, n);
+            m.message[n] = '\0';
+        }
+        cannotRead(m);
+    }
+    image.begun = true;
+    // The stored order: libtiff asked for the file's own orientation makes
+    // no change.
+    image.img.req_orientation = uint16_t(place.orientation);
+    std::vector<uint32_t> band(size_t(width) * bandRows);
+    const Target to{pic.row24(0), size_t(pic.image().bytesPerLine()) / sizeof(QRgb), place};
+    for (uint32_t top = 0; top < height; top += bandRows) {
+        const uint32_t rows = std::min(bandRows, height - top);
+        image.img.row_offset = int(top);
+        image.img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image.img, band.data(), width, rows) || m.message[0]) cannotRead(m);
+        placeRows(to, reinterpret_cast<const uint8_t*>(band.data()), size_t(rowBytes), 0, top, width, rows,
+                  [](QRgb& out, const uint8_t* row, uint32_t i) {
+                      uint32_t v;
+                      std::memcpy(&v, row + size_t(i) * 4, 4);
+                      out = qRgb(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)));
+                  });
+    }
+    return true;
 }
 
 }  // namespace
@@ -745,7 +1070,7 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
     // after the first strip or tile has decoded.
     if (!bounded && !samples) checkFirstBlockDecodes(tif.get(), m, work.first);
     const Placement place = placementOf(tif.get(), width, height);
-    if (samples) return readSamples(tif.get(), m, *samples, place);
+    if (samples) return readSamples(tif.get(), m, source, *samples, place);
 
     // Read as it goes, libtiff keeps a plain tile in a buffer that it rounds
     // up to whole KiB, while its RGBA interface wants that buffer to be
@@ -759,6 +1084,7 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
         TIFFReadBufferSetup(tif.get(), rawTile->get(), tileBytes);
     }
     Picture pic = newPicture(int(place.shownWidth()), int(place.shownHeight()), PictureDepth::Bits24);
+    if (place.transposed() && readTurnedInBands(tif.get(), m, place, pic)) return pic;
     // The RGBA raster is written straight into the picture's rows, which lie
     // back to back (4 bytes per pixel). Orientations that mirror the picture
     // or turn it upside down are libtiff's to make; where rows and columns
