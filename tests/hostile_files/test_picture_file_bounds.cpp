@@ -564,6 +564,9 @@ TEST(PictureFileBounds, TablesOfManyBlocksAreLoadedOnlyAsFarAsTheyAreRead) {
         {"1 by 256 in 65535 planes", {1, 256, 65535, false, 1, 1, 3 * 256}, "ok"},
         {"1 by 1024 in 65535 planes", {1, 1024, 65535, false, 1, 1, 3 * 1024}, "ok"},
         {"512 by 256 palette in tiles of 1 by 1", {512, 256, 1, true, 1, 1, 512 * 256}, "ok"},
+        // More than 2^20 blocks: tables grown as the blocks are read would
+        // hold the old and the new ones at once (127 MB).
+        {"1990 by 2000 palette in tiles of 1 by 1", {1990, 2000, 1, true, 1, 1, 1990 * 2000}, "ok"},
         {"4096 by 2048 palette in tiles of 1 by 1", {4096, 2048, 1, true, 1, 1, 0},
          "the TIFF is stored in too many strips or tiles for its picture of 4096 by 2048 pixels"},
     };

@@ -628,6 +628,7 @@ struct Work {
     uint64_t block = 0;
     uint64_t decoded = 0;
     uint64_t tables = 0;
+    uint64_t lastRead = 0;  // the blocks read are those before it
 };
 
 // What libtiff's tables take (an offset and a byte count of 8 bytes each a
@@ -654,7 +655,8 @@ Work workOf(TIFF* tif, const std::optional<Samples>& samples, uint32_t width, ui
     // The planes are read in their order, the first `planes` of them.
     const uint64_t blocks = blocksOf(tif);
     const uint64_t perPlane = planar == PLANARCONFIG_SEPARATE ? blocks / std::max<uint16_t>(perPixel, 1) : blocks;
-    w.tables = tablesOf(blocks, std::min(blocks, perPlane * planes));
+    w.lastRead = std::min(blocks, perPlane * planes);
+    w.tables = tablesOf(blocks, w.lastRead);
     if (TIFFIsTiled(tif)) {
         uint32_t tileWidth = 0, tileHeight = 0;
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
@@ -1063,6 +1065,12 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
         work.block = std::max(work.block, whole);
     }
     checkWorkFits(work, width, height);
+    // Tables loaded as the blocks are read grow in steps, each step holding
+    // the old tables and the new ones at once (half as much again as the
+    // tables themselves); asked first for the last block to be read, libtiff
+    // makes them at their full size in one step.
+    if (blocksOf(tif.get()) > kWholeTables && work.lastRead > 0)
+        TIFFGetStrileOffset(tif.get(), uint32_t(work.lastRead - 1));
     checkJbigHeader(tif.get(), source, width, height);
     checkWebpHeaders(tif.get(), source, width, height);
     // The decoder here makes the picture only once the first row or tile has
