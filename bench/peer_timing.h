@@ -96,10 +96,30 @@ inline std::string policyFolder() {
     return folder.path().toStdString();
 }
 
+// Runs `a` and `b` in turn, `a` first in even runs and `b` first in odd
+// ones, so that neither always has the machine as the other left it.
+template <class A, class B>
+void inTurn(int run, A&& a, B&& b) {
+    if (run % 2 == 0) {
+        a();
+        b();
+    } else {
+        b();
+        a();
+    }
+}
+
+// A file name as one word of the shell, whatever characters it holds.
+inline std::string shellWord(const std::string& text) {
+    std::string word = "'";
+    for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 // Seconds of one ImageMagick run reading `input`, doing `operation` (maybe
 // empty) and writing nothing; negative when it failed.
 inline double runConvert(const std::string& convert, const std::string& input, const std::string& operation) {
-    const std::string command = "MAGICK_THREAD_LIMIT=1 MAGICK_CONFIGURE_PATH=" + policyFolder() + " " + convert + " -limit thread 1 " + input + " " + operation +
+    const std::string command = "MAGICK_THREAD_LIMIT=1 MAGICK_CONFIGURE_PATH=" + policyFolder() + " " + convert + " -limit thread 1 " + shellWord(input) + " " + operation +
                                 " null: >/dev/null 2>&1";
     const double t0 = now();
     const int status = std::system(command.c_str());

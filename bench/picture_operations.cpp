@@ -44,12 +44,7 @@ using namespace volmar::bench;
 
 namespace {
 
-uint32_t grain(int x, int y) {
-    uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 2246822519u;
-    v ^= v >> 15;
-    v *= 2246822519u;
-    return (v ^ (v >> 13)) >> 26;  // 0..63
-}
+using volmar::testing::grain;
 
 Picture fractalPicture(int w, int h) {
     Picture p(w, h);
@@ -257,13 +252,7 @@ int main(int argc, char** argv) {
                     withOp = runConvert(convert, input, peerWork);
                     without = runConvert(convert, input, "");
                 };
-                if (r % 2 == 0) {
-                    runMine();
-                    runTheirs();
-                } else {
-                    runTheirs();
-                    runMine();
-                }
+                inTurn(r, runMine, runTheirs);
                 if (mine < 0) {
                     failed = true;
                     break;

@@ -54,12 +54,7 @@ namespace {
 
 // ---- The pictures ------------------------------------------------------------------------------------
 
-uint32_t grain(int x, int y) {
-    uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 2246822519u;
-    v ^= v >> 15;
-    v *= 2246822519u;
-    return (v ^ (v >> 13)) >> 26;  // 0..63
-}
+using volmar::testing::grain;
 
 // A fractal-like value of each pixel (escape-count bands, flat insides,
 // some grain): an index of 0..255.
@@ -351,13 +346,7 @@ int main(int argc, char** argv) {
             const auto runTheirs = [&] {
                 if (!convert.empty()) peerTime = runConvert(convert, c.path.toStdString(), "");
             };
-            if (r % 2 == 0) {
-                runMine();
-                runTheirs();
-            } else {
-                runTheirs();
-                runMine();
-            }
+            inTurn(r, runMine, runTheirs);
             if (mine < 0) {
                 failed = true;
                 break;
