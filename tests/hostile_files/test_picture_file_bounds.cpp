@@ -63,6 +63,16 @@ constexpr int64_t kFirstBlockKiB = kFlatKiB + 192 * 1024;
 constexpr int64_t kFirstBlockKiB = kFlatKiB;
 #endif
 
+// A bound of memory where every block allocated costs an eighth of its size
+// more (in shadow memory, under the address sanitizer).
+constexpr int64_t withShadow(int64_t kib) {
+#if defined(__SANITIZE_ADDRESS__)
+    return kib + kib / 8;
+#else
+    return kib;
+#endif
+}
+
 ReadResult decode(const QByteArray& data, ImageFormat format) {
     return decodeImage(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), format);
 }
@@ -599,7 +609,7 @@ TEST(PictureFileBounds, TablesOfManyBlocksAreLoadedOnlyAsFarAsTheyAreRead) {
         EXPECT_EQ(c.text == "ok" ? c.text : "Cannot read the image file \"" + path.toStdString() + "\": " + c.text,
                   run.text);
         const int64_t pictureBytes = int64_t(f.width) * f.height * 4;
-        EXPECT_LT(run.peakGrowthKiB, pictureBytes * 3 / 2 / 1024 + 64 * 1024);
+        EXPECT_LT(run.peakGrowthKiB, withShadow(pictureBytes * 3 / 2 / 1024 + 64 * 1024));
     }
 }
 
