@@ -91,7 +91,9 @@ protected:
                 if (!frame.intersects(shown[j]->frameGeometry())) continue;
                 ++overlapping;
                 EXPECT_LE(apart, shown.size()) << qPrintable(both);
-                if (room) EXPECT_FALSE(frame.intersects(titleStrip(shown[j]))) << qPrintable(both);
+                if (room) {
+                    EXPECT_FALSE(frame.intersects(titleStrip(shown[j]))) << qPrintable(both);
+                }
             }
             shown.append(o.window);
         }

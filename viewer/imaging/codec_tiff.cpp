@@ -145,6 +145,14 @@ constexpr uint32_t kWholeTables = 65536;
 
 uint32_t blocksOf(TIFF* tif) { return TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif); }
 
+// Whether the file keeps the bits of each byte in the other order (least
+// significant first).
+bool bitsReversed(TIFF* tif) {
+    uint16_t fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    return fillOrder == FILLORDER_LSB2MSB;
+}
+
 // Refuses a picture that the file cannot hold at its compression's greatest
 // ratio, before anything is allocated for it. Returns false for a coding
 // without such a ratio (JBIG, WebP, LERC: a few bytes can stand for a whole
@@ -196,11 +204,10 @@ bool checkTiffHolds(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileByt
 // strip only, and a stream too short for its header fails in the decoder
 // before anything is allocated.)
 void checkJbigHeader(TIFF* tif, const Source& source, uint32_t width, uint32_t height) {
-    uint16_t compression = COMPRESSION_NONE, fillOrder = FILLORDER_MSB2LSB;
+    uint16_t compression = COMPRESSION_NONE;
     uint32_t rows = height;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     if (compression != COMPRESSION_JBIG || TIFFIsTiled(tif) || TIFFNumberOfStrips(tif) != 1) return;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
     rows = std::min(rows, height);
     uint8_t head[20];
@@ -209,7 +216,7 @@ void checkJbigHeader(TIFF* tif, const Source& source, uint32_t width, uint32_t h
         return;
     // libtiff stores the stream with the bits of each byte reversed in a file
     // of the usual fill order (and as it is in the other).
-    if (fillOrder == FILLORDER_MSB2LSB) TIFFReverseBits(head, sizeof head);
+    if (!bitsReversed(tif)) TIFFReverseBits(head, sizeof head);
     const auto number = [&](int at) {
         return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
     };
@@ -266,10 +273,10 @@ bool webpPictureOf(const uint8_t* p, size_t n, uint32_t& width, uint32_t& height
 // stream too short for its header fails in the decoder; libtiff takes WebP
 // with the samples of a pixel together only.)
 void checkWebpHeaders(TIFF* tif, const Source& source, uint32_t width, uint32_t height) {
-    uint16_t compression = COMPRESSION_NONE, fillOrder = FILLORDER_MSB2LSB;
+    uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     if (compression != COMPRESSION_WEBP) return;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    const bool reversed = bitsReversed(tif);
     const bool tiled = TIFFIsTiled(tif);
     uint32_t blockWidth = width, blockHeight = height, rows = height;
     if (tiled) {
@@ -288,7 +295,7 @@ void checkWebpHeaders(TIFF* tif, const Source& source, uint32_t width, uint32_t 
         const size_t got = n ? source.readAt(TIFFGetStrileOffset(tif, block), head, n) : 0;
         // libtiff hands the stream on with the bits of each byte reversed in
         // a file of the other fill order.
-        if (fillOrder == FILLORDER_LSB2MSB) TIFFReverseBits(head, tmsize_t(got));
+        if (reversed) TIFFReverseBits(head, tmsize_t(got));
         uint32_t streamWidth = 0, streamHeight = 0;
         if (webpPictureOf(head, got, streamWidth, streamHeight) &&
             (streamWidth > blockWidth || streamHeight > blockHeight))
@@ -826,11 +833,6 @@ private:
         const uint64_t mib = uint64_t(1) << 20;
         if (plain_ && tiled_) return false;
         return count > mib && (count - 4096) / 10 > whole_ && (tiled_ || count < 10 * mib);
-    }
-    static bool bitsReversed(TIFF* tif) {
-        uint16_t fillOrder = FILLORDER_MSB2LSB;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
-        return fillOrder == FILLORDER_LSB2MSB;
     }
     // An uncompressed tile read as stored, only as far as the wanted rows
     // reach (libtiff would first read it whole), as libtiff hands

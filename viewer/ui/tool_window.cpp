@@ -140,22 +140,24 @@ bool ToolWindow::coversShown(const QRect& frame) const {
     return coversAny(frame, fractalTitleBars());
 }
 
-// The other shown tool windows, in the order they were opened.
-QList<ToolWindow*> ToolWindow::otherShownToolWindows() const {
+QList<ToolWindow*> ToolWindow::shownToolWindows(const QWidget* owner, const ToolWindow* except) {
     QList<ToolWindow*> shown;
-    if (const QWidget* owner = parentWidget())
-        for (ToolWindow* other : owner->findChildren<ToolWindow*>(Qt::FindDirectChildrenOnly))
-            if (other != this && other->isVisible()) shown.append(other);
+    if (owner)
+        for (ToolWindow* tool : owner->findChildren<ToolWindow*>(Qt::FindDirectChildrenOnly))
+            if (tool != except && tool->isVisible()) shown.append(tool);
     std::sort(shown.begin(), shown.end(),
               [](const ToolWindow* a, const ToolWindow* b) { return a->openedAt_ < b->openedAt_; });
     return shown;
 }
 
+QList<ToolWindow*> ToolWindow::otherShownToolWindows() const { return shownToolWindows(parentWidget(), this); }
+
 ToolWindow::Place ToolWindow::freshPlace(const QSize& outer, const QRect& area) const {
     const QList<QRect> fractalTitles = fractalTitleBars();
+    const QList<ToolWindow*> others = otherShownToolWindows();
     QList<QRect> frames = fractalTitles;  // the other tool windows whole
     QList<QRect> titles = fractalTitles;  // the others' title bars only
-    for (const ToolWindow* other : otherShownToolWindows()) {
+    for (const ToolWindow* other : others) {
         frames.append(other->outerFrame());
         titles.append(titleStrip(other));
     }
@@ -169,7 +171,7 @@ ToolWindow::Place ToolWindow::freshPlace(const QSize& outer, const QRect& area) 
     // No such room: the active fractal window's title bar at least.
     const QRect active = activeTitleBar();
     QList<QRect> strips = {active};
-    for (const ToolWindow* other : otherShownToolWindows()) strips.append(titleStrip(other));
+    for (const ToolWindow* other : others) strips.append(titleStrip(other));
     for (const QList<QRect>& taken : {strips, QList<QRect>{active}})
         if (const std::optional<QPoint> at = freePlace(outer, area, taken, 0)) return {*at, false};
     return {area.topRight() + QPoint(1 - kGap - outer.width(), kGap), false};
@@ -178,15 +180,11 @@ ToolWindow::Place ToolWindow::freshPlace(const QSize& outer, const QRect& area) 
 void ToolWindow::stepOffTitleBars(const QWidget* owner) {
     const TMainForm* main = forms().MainForm;
     if (!owner || !main || !main->ClientWindow) return;
-    QList<ToolWindow*> tools;
-    for (ToolWindow* tool : owner->findChildren<ToolWindow*>(Qt::FindDirectChildrenOnly))
-        if (tool->isVisible()) tools.append(tool);
-    std::sort(tools.begin(), tools.end(),
-              [](const ToolWindow* a, const ToolWindow* b) { return a->openedAt_ < b->openedAt_; });
     const QRect area = visibleArea(main->ClientWindow->viewport());
-    for (ToolWindow* tool : tools) {
+    const QList<QRect> titleBars = fractalTitleBars();
+    for (ToolWindow* tool : shownToolWindows(owner, nullptr)) {
         const QRect frame = tool->outerFrame();
-        if (!coversAny(frame, fractalTitleBars())) continue;
+        if (!coversAny(frame, titleBars)) continue;
         const Place place = tool->freshPlace(frame.size(), area);
         if (place.clearOfTitleBars) tool->moveFrame(place.at);
     }

@@ -60,6 +60,9 @@ private:
     // given the other tool windows where they are.
     Place freshPlace(const QSize& outer, const QRect& area) const;
     bool coversShown(const QRect& frame) const;
+    // The shown tool windows of `owner` but `except`, in the order they were
+    // opened.
+    static QList<ToolWindow*> shownToolWindows(const QWidget* owner, const ToolWindow* except);
     // Moves it so that its frame's top-left corner comes to `at`.
     void moveFrame(const QPoint& at);
     QList<ToolWindow*> otherShownToolWindows() const;
