@@ -1,0 +1,115 @@
+// Turning a TIFF picture as its Orientation tag asks: where each stored
+// pixel shows, and placing decoded rows there.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include <QRgb>
+#include <tiffio.h>
+
+namespace volmar::imaging::codec::tiff {
+
+// Where the pixel stored at column x of row y shows, by the Orientation tag:
+// 1 to 4 keep rows as rows (2 and 3 mirror them, 3 and 4 turn the picture
+// upside down); 5 to 8 exchange rows and columns, the first stored row being
+// the left (5, 8) or right (6, 7) column and the first stored column the top
+// (5, 6) or bottom (7, 8) row. Any other value is taken as 1.
+struct Placement {
+    int orientation = ORIENTATION_TOPLEFT;
+    uint32_t width = 0, height = 0;  // as stored
+    bool transposed() const { return orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT; }
+    uint32_t shownWidth() const { return transposed() ? height : width; }
+    uint32_t shownHeight() const { return transposed() ? width : height; }
+    // The index of the stored pixel (x, y) in the shown picture, rows of
+    // `stride` pixels.
+    size_t at(uint32_t x, uint32_t y, size_t stride) const {
+        uint32_t X = x, Y = y;
+        switch (orientation) {
+        case ORIENTATION_TOPRIGHT: X = width - 1 - x; break;
+        case ORIENTATION_BOTRIGHT: X = width - 1 - x; Y = height - 1 - y; break;
+        case ORIENTATION_BOTLEFT: Y = height - 1 - y; break;
+        case ORIENTATION_LEFTTOP: X = y; Y = x; break;
+        case ORIENTATION_RIGHTTOP: X = height - 1 - y; Y = x; break;
+        case ORIENTATION_RIGHTBOT: X = height - 1 - y; Y = width - 1 - x; break;
+        case ORIENTATION_LEFTBOT: X = y; Y = width - 1 - x; break;
+        default: break;
+        }
+        return size_t(Y) * stride + X;
+    }
+    // How far the shown index moves for one stored column to the right
+    // (stepX) and one stored row down (stepY), rows of `stride` pixels.
+    ptrdiff_t stepX(size_t stride) const {
+        const ptrdiff_t row = ptrdiff_t(stride);
+        switch (orientation) {
+        case ORIENTATION_TOPRIGHT:
+        case ORIENTATION_BOTRIGHT: return -1;
+        case ORIENTATION_LEFTTOP:
+        case ORIENTATION_RIGHTTOP: return row;
+        case ORIENTATION_RIGHTBOT:
+        case ORIENTATION_LEFTBOT: return -row;
+        default: return 1;
+        }
+    }
+    ptrdiff_t stepY(size_t stride) const {
+        const ptrdiff_t row = ptrdiff_t(stride);
+        switch (orientation) {
+        case ORIENTATION_BOTRIGHT:
+        case ORIENTATION_BOTLEFT: return -row;
+        case ORIENTATION_LEFTTOP:
+        case ORIENTATION_LEFTBOT: return 1;
+        case ORIENTATION_RIGHTTOP:
+        case ORIENTATION_RIGHTBOT: return -1;
+        default: return row;
+        }
+    }
+};
+
+// The file's orientation for a picture of `width` by `height` as stored.
+Placement placementOf(TIFF* tif, uint32_t width, uint32_t height);
+
+// The shown picture's pixels, for placing stored pixels into it.
+struct Target {
+    QRgb* pixels;
+    size_t stride;  // pixels a row
+    Placement place;
+};
+
+// Places `rows` decoded rows of `count` pixels each (the rows `srcStride`
+// bytes apart), the first pixel stored at column `left` of row `top`, into
+// the picture; `pixel(out, row, i)` sets the shown pixel `out` from pixel `i`
+// of the decoded row `row`. Where rows and columns are exchanged, a stored
+// row is a shown column: the rows are taken a few at a time and their pixels
+// column by column, so that the writes go along shown rows.
+template <typename Pixel>
+void placeRows(const Target& to, const uint8_t* src, size_t srcStride, uint32_t left, uint32_t top, uint32_t count,
+               uint32_t rows, Pixel pixel) {
+    const ptrdiff_t dx = to.place.stepX(to.stride), dy = to.place.stepY(to.stride);
+    if (!to.place.transposed()) {
+        for (uint32_t r = 0; r < rows; ++r) {
+            QRgb* out = to.pixels + to.place.at(left, top + r, to.stride);
+            const uint8_t* row = src + r * srcStride;
+            for (uint32_t i = 0; i < count; ++i, out += dx) pixel(*out, row, i);
+        }
+        return;
+    }
+    constexpr uint32_t kRowsTogether = 32;
+    for (uint32_t r0 = 0; r0 < rows; r0 += kRowsTogether) {
+        const uint32_t n = std::min(kRowsTogether, rows - r0);
+        const uint8_t* first = src + r0 * srcStride;
+        QRgb* column = to.pixels + to.place.at(left, top + r0, to.stride);
+        for (uint32_t i = 0; i < count; ++i, column += dx) {
+            QRgb* out = column;
+            const uint8_t* row = first;
+            for (uint32_t r = 0; r < n; ++r, out += dy, row += srcStride) pixel(*out, row, i);
+        }
+    }
+}
+
+// Puts the pixels of a raster in stored order (`place.width` by
+// `place.height`, rows back to back) where they show, in place: each cycle of
+// the exchange is followed once, with one bit a pixel to mark those moved.
+void placeInPlace(uint32_t* pixels, const Placement& place);
+
+}  // namespace volmar::imaging::codec::tiff
