@@ -124,18 +124,24 @@ bool pixelTiles(const QString& path, int w, int h, bool palette) {
 
 // With libtiff: a palette, RGB or grey picture in strips of `rows` rows or
 // in tiles of `tile` pixels, in `compression`, orientation 1 stated; grey
-// of 4 bits where `grey4` is set (in strips).
+// of 4 or 16 bits where `bits` says so (in strips), RGB with an unassociated
+// alpha sample where `alpha` is set.
 bool libtiffFile(const QString& path, int w, int h, int photometric, int compression, int rows, int tile = 0,
-                 bool grey4 = false) {
+                 int bits = 8, bool alpha = false) {
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!t) return false;
-    const int samples = photometric == PHOTOMETRIC_RGB ? 3 : 1;
-    if (samples == 3) {
+    const int samples = photometric == PHOTOMETRIC_RGB ? (alpha ? 4 : 3) : 1;
+    if (photometric == PHOTOMETRIC_RGB) {
         volmar::testing::setRgbFields(t, uint32_t(w), uint32_t(h));
+        if (alpha) {
+            const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
+            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+        }
     } else {
         TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
         TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(grey4 ? 4 : 8));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
         TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(photometric));
     }
@@ -144,8 +150,9 @@ bool libtiffFile(const QString& path, int w, int h, int photometric, int compres
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
     TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
     const auto pixel = [&](int x, int y, uint8_t* p) {
-        if (samples == 3) rgbAt(x, y, w, h, p);
+        if (samples >= 3) rgbAt(x, y, w, h, p);
         else *p = uint8_t(indexAt(x, y, w, h));
+        if (samples == 4) p[3] = uint8_t(indexAt(x, y, w, h) * 3);
     };
     bool ok = true;
     if (tile) {
@@ -162,10 +169,15 @@ bool libtiffFile(const QString& path, int w, int h, int photometric, int compres
             }
     } else {
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(rows));
-        std::vector<uint8_t> line(size_t(w) * samples);
+        std::vector<uint8_t> line(size_t(w) * samples * (bits == 16 ? 2 : 1));
         for (int y = 0; y < h && ok; ++y) {
             for (int x = 0; x < w; ++x) pixel(x, y, line.data() + size_t(x) * samples);
-            if (grey4)
+            if (bits == 16)
+                for (int x = w - 1; x >= 0; --x) {
+                    const uint16_t v = uint16_t(std::clamp(line[size_t(x)] * 257 + int(grain(x, y)) - 32, 0, 65535));
+                    std::memcpy(line.data() + size_t(x) * 2, &v, 2);
+                }
+            if (bits == 4)
                 for (int x = 0; x < w; ++x)
                     line[size_t(x) / 2] = uint8_t(x % 2 ? (line[size_t(x) / 2] & 0xF0) | (line[size_t(x)] >> 4)
                                                         : line[size_t(x)] & 0xF0);
@@ -227,6 +239,15 @@ struct Case {
     int width, height;  // as shown
 };
 
+// The processor, as /proc/cpuinfo names it.
+std::string machine() {
+    QFile f(QStringLiteral("/proc/cpuinfo"));
+    if (f.open(QIODevice::ReadOnly))
+        for (QByteArray line = f.readLine(); !line.isEmpty(); line = f.readLine())
+            if (line.startsWith("model name")) return line.mid(line.indexOf(':') + 1).trimmed().toStdString();
+    return "an unnamed processor";
+}
+
 std::string figureText(const Figure& f, double scale, const char* format) {
     if (!f.valid) return "";
     char text[64];
@@ -277,9 +298,18 @@ int main(int argc, char** argv) {
 
     // The files, written first.
     std::vector<Case> cases;
-    // Palette, RGB, 4-bit grey (read through libtiff's RGBA interface):
-    // orientations 1 to 8.
-    std::vector<std::vector<Case>> turned(3);
+    // Each kind in orientations 1 to 8: palette, RGB, RGB with alpha, grey
+    // of 8 and 16 bits, and 4-bit grey (read through libtiff's RGBA
+    // interface).
+    struct Kind {
+        const char* name;
+        int photometric, bits;
+        bool alpha;
+    };
+    const Kind kinds[] = {{"palette", PHOTOMETRIC_PALETTE, 8, false}, {"rgb", PHOTOMETRIC_RGB, 8, false},
+                          {"rgba", PHOTOMETRIC_RGB, 8, true},         {"grey8", PHOTOMETRIC_MINISBLACK, 8, false},
+                          {"grey16", PHOTOMETRIC_MINISBLACK, 16, false}, {"grey4", PHOTOMETRIC_MINISBLACK, 4, false}};
+    std::vector<std::vector<Case>> turned(std::size(kinds));
     const auto add = [&](const std::string& name, const char* fileName, int w, int h, const std::function<bool(const QString&)>& write) {
         if (!only.empty() && name.find(only) == std::string::npos) return;
         const QString path = file(fileName);
@@ -312,21 +342,21 @@ int main(int argc, char** argv) {
         [](const QString& p) { return libtiffFile(p, 1600, 1200, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 16); });
     add("palette lzw, strips of 16 rows", "palette-lzw.tif", 1600, 1200,
         [](const QString& p) { return libtiffFile(p, 1600, 1200, PHOTOMETRIC_PALETTE, COMPRESSION_LZW, 16); });
-    for (int kind = 0; kind < 3; ++kind) {
-        const std::string what = kind == 0 ? "palette" : kind == 1 ? "rgb" : "grey4";
+    for (size_t kind = 0; kind < std::size(kinds); ++kind) {
+        const std::string what = kinds[kind].name;
         const std::string base = what + " lzw " + std::to_string(side) + "², rows, orientation ";
         if (!only.empty() && (base + "1").find(only) == std::string::npos) continue;
         const QString first = file((what + "-o1.tif").c_str());
-        const int photometric = kind == 0 ? PHOTOMETRIC_PALETTE : kind == 1 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-        if (!libtiffFile(first, side, side, photometric, COMPRESSION_LZW, 1, 0, kind == 2)) {
+        if (!libtiffFile(first, side, side, kinds[kind].photometric, COMPRESSION_LZW, 1, 0, kinds[kind].bits,
+                         kinds[kind].alpha)) {
             std::printf("%s: cannot be written\n", (base + "1").c_str());
             continue;
         }
         for (int o = ORIENTATION_TOPLEFT; o <= ORIENTATION_LEFTBOT; ++o) {
             const QString path = o == 1 ? first : file((what + "-o" + std::to_string(o) + ".tif").c_str());
             if (o > 1 && !withOrientation(first, path, o)) continue;
-            turned[size_t(kind)].push_back({base + std::to_string(o), path, side, side});
-            cases.push_back(turned[size_t(kind)].back());
+            turned[kind].push_back({base + std::to_string(o), path, side, side});
+            cases.push_back(turned[kind].back());
         }
     }
 
@@ -376,7 +406,8 @@ int main(int argc, char** argv) {
 
     for (const std::vector<Case>& set : turned) {
         if (set.size() < 2) continue;
-        std::printf("\nEach orientation against orientation 1 (ours, run by run in turn), %d runs each\n", reps);
+        std::printf("\nEach orientation against orientation 1 (ours, run by run in turn), %d runs each, on %s\n", reps,
+                    machine().c_str());
         std::printf("| file | ms | orientation 1 ms | ratio | within 1.5 x |\n|---|---:|---:|---:|---|\n");
         for (size_t k = 1; k < set.size(); ++k) {
             std::vector<double> turnedRuns, firstRuns, ratios;

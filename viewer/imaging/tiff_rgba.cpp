@@ -32,7 +32,7 @@ bool readTurnedInBands(TIFF* tif, Memory& m, const Placement& place, Picture& pi
     const uint64_t rowBytes = uint64_t(width) * 4;
     if (rowBytes * blockRows > kBandBytes) return false;
     const uint32_t bandRows = uint32_t(std::min<uint64_t>(
-        height, uint64_t(blockRows) * std::clamp<uint64_t>(kBandBytes / (rowBytes * blockRows), 1, (32 + blockRows - 1) / blockRows)));
+        height, uint64_t(blockRows) * std::clamp<uint64_t>(kBandBytes / (rowBytes * blockRows), 1, (kBandRows + blockRows - 1) / blockRows)));
     RgbaImage image;
     char problem[1024] = {};
     if (!TIFFRGBAImageBegin(&image.img, tif, 1, problem)) {
@@ -55,10 +55,10 @@ bool readTurnedInBands(TIFF* tif, Memory& m, const Placement& place, Picture& pi
         image.img.col_offset = 0;
         if (!TIFFRGBAImageGet(&image.img, band.data(), width, rows) || m.message[0]) cannotRead(m);
         placeRows(to, reinterpret_cast<const uint8_t*>(band.data()), size_t(rowBytes), 0, top, width, rows,
-                  [](QRgb& out, const uint8_t* row, uint32_t i) {
+                  [](const uint8_t* row, uint32_t i) {
                       uint32_t v;
                       std::memcpy(&v, row + size_t(i) * 4, 4);
-                      out = qRgb(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)));
+                      return qRgb(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)));
                   });
     }
     return true;

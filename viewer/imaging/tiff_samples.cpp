@@ -54,34 +54,34 @@ void putRows(const Target& to, const Samples& s, const uint8_t* src, size_t srcS
         const int bits = s.bits;
         if (bits == 8) {
             placeRows(to, src, srcStride, left, top, count, rows,
-                      [colours](QRgb& out, const uint8_t* row, uint32_t i) { out = colours[row[i]]; });
+                      [colours](const uint8_t* row, uint32_t i) { return colours[row[i]]; });
         } else {
             const unsigned mask = (1u << bits) - 1;
-            placeRows(to, src, srcStride, left, top, count, rows, [=](QRgb& out, const uint8_t* row, uint32_t i) {
+            placeRows(to, src, srcStride, left, top, count, rows, [=](const uint8_t* row, uint32_t i) {
                 const uint32_t bit = i * uint32_t(bits);
-                out = colours[(row[bit >> 3] >> (8 - bits - int(bit & 7))) & mask];
+                return colours[(row[bit >> 3] >> (8 - bits - int(bit & 7))) & mask];
             });
         }
     } else if (s.colours == 1) {
         const int flip = s.inverted ? 255 : 0;
-        placeRows(to, src, srcStride, left, top, count, rows, [=](QRgb& out, const uint8_t* row, uint32_t i) {
+        placeRows(to, src, srcStride, left, top, count, rows, [=](const uint8_t* row, uint32_t i) {
             const int v = eightBits(row + i * step, bytes, isSigned) ^ flip;
-            out = qRgb(v, v, v);
+            return qRgb(v, v, v);
         });
     } else if (!s.separate) {
-        placeRows(to, src, srcStride, left, top, count, rows, [=](QRgb& out, const uint8_t* row, uint32_t i) {
+        placeRows(to, src, srcStride, left, top, count, rows, [=](const uint8_t* row, uint32_t i) {
             const uint8_t* p = row + i * step;
-            out = qRgb(eightBits(p, bytes, isSigned), eightBits(p + bytes, bytes, isSigned),
-                       eightBits(p + 2 * bytes, bytes, isSigned));
+            return qRgb(eightBits(p, bytes, isSigned), eightBits(p + bytes, bytes, isSigned),
+                        eightBits(p + 2 * bytes, bytes, isSigned));
         });
     } else if (plane == 0) {
-        placeRows(to, src, srcStride, left, top, count, rows, [=](QRgb& out, const uint8_t* row, uint32_t i) {
-            out = qRgb(eightBits(row + i * step, bytes, isSigned), 0, 0);
+        placeRows(to, src, srcStride, left, top, count, rows, [=](const uint8_t* row, uint32_t i) {
+            return qRgb(eightBits(row + i * step, bytes, isSigned), 0, 0);
         });
     } else {
         const int shift = plane == 1 ? 8 : 0;
-        placeRows(to, src, srcStride, left, top, count, rows, [=](QRgb& out, const uint8_t* row, uint32_t i) {
-            out |= QRgb(eightBits(row + i * step, bytes, isSigned)) << shift;
+        placeRows<true>(to, src, srcStride, left, top, count, rows, [=](const uint8_t* row, uint32_t i) {
+            return QRgb(eightBits(row + i * step, bytes, isSigned)) << shift;
         });
     }
 }
@@ -163,8 +163,8 @@ Picture readSamples(TIFF* tif, Memory& m, const Source& source, const Samples& s
     const uint64_t stripBytes = lineBytes * stripRows;
     if (blocks.own() && stripBytes <= kBandBytes) {
         // Whole strips, as many together as make a band of some rows.
-        const uint32_t strips = uint32_t(std::max<uint64_t>(1, std::min<uint64_t>((32 + stripRows - 1) / stripRows,
-                                                                                      kBandBytes / stripBytes)));
+        const uint32_t strips = uint32_t(std::max<uint64_t>(
+            1, std::min<uint64_t>((kBandRows + stripRows - 1) / stripRows, kBandBytes / stripBytes)));
         const uint32_t bandRows = uint32_t(std::min<uint64_t>(uint64_t(strips) * stripRows, height));
         const ZeroedBuffer band(lineBytes * bandRows);
         for (int plane = 0; plane < planes; ++plane)
@@ -180,7 +180,7 @@ Picture readSamples(TIFF* tif, Memory& m, const Source& source, const Samples& s
             }
         return pic;
     }
-    const uint32_t bandRows = uint32_t(std::clamp<uint64_t>(kBandBytes / lineBytes, 1, 32));
+    const uint32_t bandRows = uint32_t(std::clamp<uint64_t>(kBandBytes / lineBytes, 1, kBandRows));
     const ZeroedBuffer band(lineBytes * bandRows);
     for (int plane = 0; plane < planes; ++plane)
         for (uint32_t top = 0; top < height; top += bandRows) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <QRgb>
 #include <tiffio.h>
@@ -76,34 +77,70 @@ struct Target {
     Placement place;
 };
 
+// Rows decoded together into a band before they are placed (as many as
+// make up the band where a block holds more): where rows and columns are
+// exchanged, a band of this many stored rows gives each shown row a run of
+// this many pixels, a quarter of a kilobyte, at a time.
+constexpr uint32_t kBandRows = 64;
+
 // Places `rows` decoded rows of `count` pixels each (the rows `srcStride`
 // bytes apart), the first pixel stored at column `left` of row `top`, into
-// the picture; `pixel(out, row, i)` sets the shown pixel `out` from pixel `i`
-// of the decoded row `row`. Where rows and columns are exchanged, a stored
-// row is a shown column: the rows are taken a few at a time and their pixels
-// column by column, so that the writes go along shown rows.
-template <typename Pixel>
+// the picture; `pixel(row, i)` gives the shown value of pixel `i` of the
+// decoded row `row`, which is stored there (with `kMerge`, or-ed into what
+// the picture holds there).
+// Where rows and columns are exchanged, a stored row is a shown column, and
+// a shown row lies a whole shown row's bytes further on for each stored
+// column: the rows are taken in squares of up to kBandRows rows and columns,
+// each converted into a buffer of 16 KB (within the first-level cache of any
+// x86-64, whatever the picture's width) in which each stored column lies as
+// the run of pixels it shows as, and each run is then copied whole to its
+// shown row. The writes go to a shown row in runs as long as the square is
+// high, not a pixel at a time, and the lookups that make a pixel's value are
+// done once a pixel, in the stored order.
+template <bool kMerge = false, typename Pixel>
 void placeRows(const Target& to, const uint8_t* src, size_t srcStride, uint32_t left, uint32_t top, uint32_t count,
                uint32_t rows, Pixel pixel) {
-    const ptrdiff_t dx = to.place.stepX(to.stride), dy = to.place.stepY(to.stride);
+    const ptrdiff_t dx = to.place.stepX(to.stride);
     if (!to.place.transposed()) {
         for (uint32_t r = 0; r < rows; ++r) {
             QRgb* out = to.pixels + to.place.at(left, top + r, to.stride);
             const uint8_t* row = src + r * srcStride;
-            for (uint32_t i = 0; i < count; ++i, out += dx) pixel(*out, row, i);
+            for (uint32_t i = 0; i < count; ++i, out += dx) {
+                if constexpr (kMerge) *out |= pixel(row, i);
+                else *out = pixel(row, i);
+            }
         }
         return;
     }
-    constexpr uint32_t kRowsTogether = 32;
-    for (uint32_t r0 = 0; r0 < rows; r0 += kRowsTogether) {
-        const uint32_t n = std::min(kRowsTogether, rows - r0);
-        const uint8_t* first = src + r0 * srcStride;
-        QRgb* column = to.pixels + to.place.at(left, top + r0, to.stride);
-        for (uint32_t i = 0; i < count; ++i, column += dx) {
-            QRgb* out = column;
-            const uint8_t* row = first;
-            for (uint32_t r = 0; r < n; ++r, out += dy, row += srcStride) pixel(*out, row, i);
+    constexpr uint32_t kSide = kBandRows;
+    alignas(64) QRgb runs[kSide * kSide];
+    // Whether a stored row further down shows further right (else further
+    // left): the run of a square's column is its rows in that order.
+    const bool rightwards = to.place.stepY(to.stride) > 0;
+    // The rows in squares of nearly equal height, so that a band a little
+    // taller than a square leaves no runs of a few pixels.
+    const uint32_t squares = (rows + kSide - 1) / kSide;
+    for (uint32_t k = 0, r0 = 0; k < squares; ++k) {
+        const uint32_t r1 = uint32_t(uint64_t(rows) * (k + 1) / squares), n = r1 - r0;
+        for (uint32_t i0 = 0; i0 < count; i0 += kSide) {
+            const uint32_t m = std::min(kSide, count - i0);
+            for (uint32_t r = 0; r < n; ++r) {
+                const uint8_t* row = src + size_t(r0 + r) * srcStride;
+                QRgb* slot = runs + (rightwards ? r : n - 1 - r);
+                for (uint32_t c = 0; c < m; ++c) slot[size_t(c) * kSide] = pixel(row, i0 + c);
+            }
+            // Each run starts where the square's leftmost stored row shows.
+            QRgb* out = to.pixels + to.place.at(left + i0, top + (rightwards ? r0 : r1 - 1), to.stride);
+            for (uint32_t c = 0; c < m; ++c, out += dx) {
+                const QRgb* run = runs + size_t(c) * kSide;
+                if constexpr (kMerge) {
+                    for (uint32_t j = 0; j < n; ++j) out[j] |= run[j];
+                } else {
+                    std::memcpy(out, run, size_t(n) * sizeof(QRgb));
+                }
+            }
         }
+        r0 = r1;
     }
 }
 
