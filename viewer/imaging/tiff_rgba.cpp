@@ -31,8 +31,9 @@ bool readTurnedInBands(TIFF* tif, Memory& m, const Placement& place, Picture& pi
     blockRows = std::clamp<uint32_t>(blockRows, 1, height);
     const uint64_t rowBytes = uint64_t(width) * 4;
     if (rowBytes * blockRows > kBandBytes) return false;
-    const uint32_t bandRows = uint32_t(std::min<uint64_t>(
-        height, uint64_t(blockRows) * std::clamp<uint64_t>(kBandBytes / (rowBytes * blockRows), 1, (kBandRows + blockRows - 1) / blockRows)));
+    const uint64_t blocks = std::clamp<uint64_t>(kBandBytes / (rowBytes * blockRows), 1,
+                                                 (rowsTogether(place) + blockRows - 1) / blockRows);
+    const uint32_t bandRows = uint32_t(std::min<uint64_t>(height, uint64_t(blockRows) * blocks));
     RgbaImage image;
     char problem[1024] = {};
     if (!TIFFRGBAImageBegin(&image.img, tif, 1, problem)) {

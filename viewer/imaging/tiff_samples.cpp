@@ -164,7 +164,7 @@ Picture readSamples(TIFF* tif, Memory& m, const Source& source, const Samples& s
     if (blocks.own() && stripBytes <= kBandBytes) {
         // Whole strips, as many together as make a band of some rows.
         const uint32_t strips = uint32_t(std::max<uint64_t>(
-            1, std::min<uint64_t>((kBandRows + stripRows - 1) / stripRows, kBandBytes / stripBytes)));
+            1, std::min<uint64_t>((rowsTogether(place) + stripRows - 1) / stripRows, kBandBytes / stripBytes)));
         const uint32_t bandRows = uint32_t(std::min<uint64_t>(uint64_t(strips) * stripRows, height));
         const ZeroedBuffer band(lineBytes * bandRows);
         for (int plane = 0; plane < planes; ++plane)
@@ -180,7 +180,7 @@ Picture readSamples(TIFF* tif, Memory& m, const Source& source, const Samples& s
             }
         return pic;
     }
-    const uint32_t bandRows = uint32_t(std::clamp<uint64_t>(kBandBytes / lineBytes, 1, kBandRows));
+    const uint32_t bandRows = uint32_t(std::clamp<uint64_t>(kBandBytes / lineBytes, 1, rowsTogether(place)));
     const ZeroedBuffer band(lineBytes * bandRows);
     for (int plane = 0; plane < planes; ++plane)
         for (uint32_t top = 0; top < height; top += bandRows) {

@@ -77,11 +77,16 @@ struct Target {
     Placement place;
 };
 
-// Rows decoded together into a band before they are placed (as many as
-// make up the band where a block holds more): where rows and columns are
-// exchanged, a band of this many stored rows gives each shown row a run of
-// this many pixels, a quarter of a kilobyte, at a time.
-constexpr uint32_t kBandRows = 64;
+// The side of the squares of stored pixels in which pictures whose rows and
+// columns are exchanged are placed (see placeRows).
+constexpr uint32_t kTurnSide = 64;
+
+// Rows decoded together into a band before they are placed (or as many as
+// make up whole blocks where a block holds more): 32, which keeps the band
+// of a wide picture small; where rows and columns are exchanged a square's
+// height, so that each shown row gets runs of that many pixels, a quarter of
+// a kilobyte, at a time.
+inline uint32_t rowsTogether(const Placement& place) { return place.transposed() ? kTurnSide : 32; }
 
 // Places `rows` decoded rows of `count` pixels each (the rows `srcStride`
 // bytes apart), the first pixel stored at column `left` of row `top`, into
@@ -90,7 +95,7 @@ constexpr uint32_t kBandRows = 64;
 // the picture holds there).
 // Where rows and columns are exchanged, a stored row is a shown column, and
 // a shown row lies a whole shown row's bytes further on for each stored
-// column: the rows are taken in squares of up to kBandRows rows and columns,
+// column: the rows are taken in squares of up to kTurnSide rows and columns,
 // each converted into a buffer of 16 KB (within the first-level cache of any
 // x86-64, whatever the picture's width) in which each stored column lies as
 // the run of pixels it shows as, and each run is then copied whole to its
@@ -112,7 +117,7 @@ void placeRows(const Target& to, const uint8_t* src, size_t srcStride, uint32_t 
         }
         return;
     }
-    constexpr uint32_t kSide = kBandRows;
+    constexpr uint32_t kSide = kTurnSide;
     alignas(64) QRgb runs[kSide * kSide];
     // Whether a stored row further down shows further right (else further
     // left): the run of a square's column is its rows in that order.
