@@ -11,9 +11,11 @@
 // same picture, run by run, against 1.5 times.
 //
 //   picture_read_speed [--reps N] [--side N] [--only NAME] [--no-peer]
-//                      [--convert PROGRAM] [--dir FOLDER] [--file PATH]...
+//                      [--turns-only] [--convert PROGRAM] [--dir FOLDER]
+//                      [--file PATH]...
 //
-// With `--file`, only the files named are read (none is written).
+// With `--file`, only the files named are read (none is written); with
+// `--turns-only`, only the orientations against orientation 1.
 //
 // `--side` is the side of the turned pictures (default 2048; the figures in
 // bench/README.md name theirs). Each of our runs reads the file by name, as
@@ -262,20 +264,21 @@ int main(int argc, char** argv) {
     std::string only, convertWanted;
     QString folder;
     QStringList named;
-    bool peer = true;
+    bool peer = true, turnsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--reps" && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
         else if (a == "--side" && i + 1 < argc) side = std::atoi(argv[++i]);
         else if (a == "--only" && i + 1 < argc) only = argv[++i];
         else if (a == "--no-peer") peer = false;
+        else if (a == "--turns-only") turnsOnly = true;
         else if (a == "--convert" && i + 1 < argc) convertWanted = argv[++i];
         else if (a == "--dir" && i + 1 < argc) folder = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--file" && i + 1 < argc) named << QString::fromLocal8Bit(argv[++i]);
         else {
             std::fprintf(stderr,
-                         "usage: %s [--reps N] [--side N] [--only NAME] [--no-peer] [--convert PROGRAM] [--dir FOLDER] "
-                         "[--file PATH]...\n",
+                         "usage: %s [--reps N] [--side N] [--only NAME] [--no-peer] [--turns-only] [--convert PROGRAM] "
+                         "[--dir FOLDER] [--file PATH]...\n",
                          argv[0]);
             return 2;
         }
@@ -360,12 +363,15 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("\nReading TIFF files, %d runs each (ours: a forked process reading the file by name; ImageMagick: "
-                "`convert -limit thread 1 FILE null:`, the whole process)\n",
-                reps);
-    std::printf("| file | MB | ours ms | ImageMagick ms | ours / ImageMagick | within 2 x | under 0.5 s | peak MB | "
-                "bound MB |\n");
-    std::printf("|---|---:|---:|---:|---:|---|---|---:|---:|\n");
+    if (turnsOnly) cases.clear();
+    if (!cases.empty()) {
+        std::printf("\nReading TIFF files, %d runs each (ours: a forked process reading the file by name; ImageMagick: "
+                    "`convert -limit thread 1 FILE null:`, the whole process)\n",
+                    reps);
+        std::printf("| file | MB | ours ms | ImageMagick ms | ours / ImageMagick | within 2 x | under 0.5 s | peak MB | "
+                    "bound MB |\n");
+        std::printf("|---|---:|---:|---:|---:|---|---|---:|---:|\n");
+    }
     for (const Case& c : cases) {
         std::vector<double> ours, theirs, ratios;
         double peak = 0;
