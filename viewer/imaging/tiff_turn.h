@@ -94,8 +94,8 @@ inline uint32_t rowsTogether(const Placement& place) { return place.transposed()
 // decoded row `row`, which is stored there (with `kMerge`, or-ed into what
 // the picture holds there).
 // Where rows and columns are exchanged, a stored row is a shown column, and
-// a shown row lies a whole shown row's bytes further on for each stored
-// column: the rows are taken in squares of up to kTurnSide rows and columns,
+// pixels next to each other in a stored row lie a whole shown row apart: the
+// rows are taken in squares of up to kTurnSide rows and columns,
 // each converted into a buffer of 16 KB (within the first-level cache of any
 // x86-64, whatever the picture's width) in which each stored column lies as
 // the run of pixels it shows as, and each run is then copied whole to its
