@@ -73,16 +73,21 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 20000) {
     return true;
 }
 
-QString xprop(const QStringList& args) {
+// Runs one of the X tools; what it printed, or none when it failed or did not
+// end within the time limit (which guards against a hang and measures nothing).
+std::optional<QString> runTool(const QString& program, const QStringList& args) {
     QProcess p;
-    p.start(QStringLiteral("xprop"), args);
-    if (!p.waitForFinished(5000)) {
+    p.start(program, args);
+    if (!p.waitForFinished(10000)) {
         p.kill();
         p.waitForFinished(1000);
-        return QString();
+        return std::nullopt;
     }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
     return QString::fromLatin1(p.readAllStandardOutput());
 }
+
+QString xprop(const QStringList& args) { return runTool(QStringLiteral("xprop"), args).value_or(QString()); }
 
 // The managed windows, bottom to top, as the window manager stacks them.
 QList<quint64> stacking() {
@@ -507,16 +512,7 @@ void checkReopenPlaces(TMDIChild* child) {
 }
 
 // Real pointer input, as a user gives it: xdotool with the arguments given.
-bool pointer(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return false;
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+bool pointer(const QStringList& args) { return runTool(QStringLiteral("xdotool"), args).has_value(); }
 
 // A point of the workspace that no window covers, or none.
 std::optional<QPoint> bareWorkspacePoint() {
