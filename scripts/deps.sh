@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev
           libjpeg-dev libpng-dev libtiff-dev zlib1g-dev xvfb xauth binutils gdb
-          openbox x11-utils)
+          openbox x11-utils xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -5,8 +5,10 @@
 # bar (an inactive one's too), one opened again keeps its place only where it
 # covers no other tool window and no fractal window's title bar, one opened
 # where no place is free moves no other, an enlarged fractal window keeps its
-# close button in view with no tool window left over its title bar, and
-# dialogs and message boxes open above the tool windows.
+# close button in view with no tool window left over its title bar,
+# dialogs and message boxes open above the tool windows, and a click on the
+# bare workspace (real pointer input through xdotool) moves nothing and takes
+# no later click from the program.
 #
 # By hand:  bash scripts/desktop_check.sh [path/to/desktop_check]
 # (default build/tests/desktop_check). Exit 0: passed; 1: failed; 77: could
@@ -20,7 +22,7 @@ skip() {
   exit 77
 }
 
-for tool in Xvfb openbox xprop timeout; do
+for tool in Xvfb openbox xprop xdotool timeout; do
   command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed (bash scripts/deps.sh installs it)"
 done
 [ -x "$check" ] || skip "the check program $check is not built"

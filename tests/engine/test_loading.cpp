@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "child_run.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -177,26 +178,95 @@ TEST_F(LoadingTest, UpdateDescriptionsFollowsTheIndices) {
     EXPECT_STREQ("record ", rec.renderDescription);
 }
 
-TEST_F(LoadingTest, IndexOutsideTheTableIsNeverRead) {
-    rec.formulaFile = formulaPath.c_str();
-    rec.renderFile = renderPath.c_str();
-    rec.formulaIndex = 8;  // one past the last record
-    rec.renderIndex = -1;
-    rec.formulaDescription = "kept";
-    rec.renderDescription = "kept too";
-    api().Load_DLLFiles(&rec);
-    EXPECT_STREQ("kept", rec.formulaDescription);
-    EXPECT_STREQ("kept too", rec.renderDescription);
-    api().UpdateDescriptions(&rec);
-    EXPECT_STREQ("kept", rec.formulaDescription);
-    ScriptedPlatform::messages.clear();
-    api().Init_Image(&rec);
-    EXPECT_EQ(1u, ScriptedPlatform::messages.size());  // reported once for the picture
-    rec.renderX = 5.0;
-    for (int i = 0; i < 10; ++i) api().DLLDraw(&rec);
-    EXPECT_EQ(5.0, rec.renderX);
-    EXPECT_EQ(1u, ScriptedPlatform::messages.size());
+// An index at a table's count, one past it or below 0, alone or both at once.
+// The engine answers each entry point without reading the entry: the
+// descriptions stay, the set-up says once which entry is missing, and no
+// pixel is computed. Each case runs in a child process, since an entry read
+// past its table may kill the process; the child tells what the engine did.
+struct OutsideCase {
+    const char* name;
+    int formulaIndex;  // the test formula file has 8 records
+    int renderIndex;   // the test render file has 7
+    const char* report;
+};
+
+void PrintTo(const OutsideCase& c, std::ostream* os) { *os << c.name; }
+
+class IndexOutsideTable : public EngineTest, public ::testing::WithParamInterface<OutsideCase> {
+protected:
+    // Loads, lists, sets up and draws with the case's indices; what the record
+    // and the message boxes showed after each step.
+    std::string outsideReport(int formulaIndex, int renderIndex) {
+        std::string report;
+        const auto shown = [&] {
+            for (const ShownMessage& m : ScriptedPlatform::messages)
+                report += "message \"" + m.text + "\" (" + m.caption + ")\n";
+            ScriptedPlatform::messages.clear();
+        };
+        const auto described = [&](const char* step) {
+            report += std::string(step) + ": \"" + rec.formulaDescription + "\", \"" + rec.renderDescription + "\"\n";
+            shown();
+        };
+        rec.formulaFile = formulaPath.c_str();
+        rec.renderFile = renderPath.c_str();
+        rec.formulaIndex = formulaIndex;
+        rec.renderIndex = renderIndex;
+        rec.formulaDescription = "kept";
+        rec.renderDescription = "kept";
+        api().Load_DLLFiles(&rec);
+        api().Formula_Total();
+        described("loaded");
+        rec.formulaDescription = "kept";
+        rec.renderDescription = "kept";
+        api().UpdateDescriptions(&rec);
+        described("listed");
+        api().Init_Image(&rec);
+        report += "set up\n";
+        shown();
+        rec.renderX = 5.0;
+        rec.iterationCount = -5;
+        for (int i = 0; i < 10; ++i) api().DLLDraw(&rec);
+        report += "drawn: " + std::to_string(rec.renderX) + ", " + std::to_string(rec.iterationCount) + "\n";
+        shown();
+        return report;
+    }
+};
+
+TEST_P(IndexOutsideTable, IndexOutsideTheTableIsNeverRead) {
+    const OutsideCase& c = GetParam();
+    const volmar::testing::ChildRun run =
+        volmar::testing::runInChild([&] { return outsideReport(c.formulaIndex, c.renderIndex); });
+    ASSERT_TRUE(run.finished) << "the engine " << run.ending();
+    EXPECT_EQ(c.report, run.text);
 }
+
+#define FORMULA_MISSING(n) "message \"Formula entry " #n " is not in the formula file (it has 8 entries)\" (bug)\n"
+#define RENDER_MISSING(n) "message \"Render entry " #n " is not in the render file (it has 7 entries)\" (bug)\n"
+#define NOT_DRAWN "drawn: 5.000000, -5\n"
+
+const OutsideCase kOutsideCases[] = {
+    {"FormulaAtCount", 8, kCount,
+     "loaded: \"kept\", \"count \"\nlisted: \"kept\", \"count \"\nset up\n" FORMULA_MISSING(8) NOT_DRAWN},
+    {"FormulaPastCount", 9, kCount,
+     "loaded: \"kept\", \"count \"\nlisted: \"kept\", \"count \"\nset up\n" FORMULA_MISSING(9) NOT_DRAWN},
+    {"FormulaBelowZero", -1, kCount,
+     "loaded: \"kept\", \"count \"\nlisted: \"kept\", \"count \"\nset up\n" FORMULA_MISSING(-1) NOT_DRAWN},
+    {"RenderAtCount", kQuad, 7,
+     "loaded: \"quadratic \", \"kept\"\nlisted: \"quadratic \", \"kept\"\nset up\n" RENDER_MISSING(7) NOT_DRAWN},
+    {"RenderPastCount", kQuad, 8,
+     "loaded: \"quadratic \", \"kept\"\nlisted: \"quadratic \", \"kept\"\nset up\n" RENDER_MISSING(8) NOT_DRAWN},
+    {"RenderBelowZero", kQuad, -1,
+     "loaded: \"quadratic \", \"kept\"\nlisted: \"quadratic \", \"kept\"\nset up\n" RENDER_MISSING(-1) NOT_DRAWN},
+    // Both outside: one message for the picture, the formula's.
+    {"BothOutside", 8, -1, "loaded: \"kept\", \"kept\"\nlisted: \"kept\", \"kept\"\nset up\n" FORMULA_MISSING(8) NOT_DRAWN},
+};
+
+#undef FORMULA_MISSING
+#undef RENDER_MISSING
+#undef NOT_DRAWN
+
+INSTANTIATE_TEST_SUITE_P(Engine, IndexOutsideTable, ::testing::ValuesIn(kOutsideCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // True when a file of that path is mapped into this process.
 bool mapped(const std::string& path) {

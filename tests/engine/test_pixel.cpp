@@ -1,6 +1,9 @@
 // The per-pixel driver: lifts, Inside Out, swap, the four modes and the counts.
+#include <climits>
 #include <cmath>
+#include <string>
 
+#include "child_run.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -95,6 +98,29 @@ const CountCase kCountCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Engine, CountTable, ::testing::ValuesIn(kCountCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A negative maximum: the set-up clears no entry of the arrays and the pixel
+// runs no pass. In a child process, since a negative count of entries to
+// clear would run over the arrays and may kill the process.
+TEST_F(PixelTest, NegativeMaxitClearsNothingAndRunsNoPass) {
+    for (const int maxit : {-1, INT32_MIN}) {
+        SCOPED_TRACE(maxit);
+        const volmar::testing::ChildRun run = volmar::testing::runInChild([&] {
+            choosePlugins(rec, formulaPath, kQuad, renderPath, kCount, 0, maxit);
+            api().Load_DLLFiles(&rec);
+            api().Formula_Total();
+            api().Init_Image(&rec);
+            rec.iterationCount = 5;
+            api().DLLDraw(&rec);
+            std::string report = "count " + std::to_string(rec.iterationCount) + ", steps " +
+                                 std::to_string(rec.renderX) + "\n";
+            for (const ShownMessage& m : ScriptedPlatform::messages) report += "message " + m.text + "\n";
+            return report;
+        });
+        ASSERT_TRUE(run.finished) << "the engine " << run.ending();
+        EXPECT_EQ("count 0, steps 0.000000\n", run.text);
+    }
+}
 
 TEST_F(PixelTest, WarpedMandelbrotStartsAtOneHundredth) {
     bind(kStill, kFirst, 2);

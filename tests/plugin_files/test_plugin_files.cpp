@@ -268,16 +268,21 @@ TEST_F(PluginFileTest, TotalBeyondTheTableIsBoundedByTheRecordsItHolds) {
             api().UpdateDescriptions(&r);
             EXPECT_EQ("big " + std::to_string(i) + " ", std::string(description));
         }
-        // An entry past the table, within the claimed Total, is no entry.
+        // An entry past the table, within the claimed Total, is no entry. In a
+        // child process: an entry read past the table may kill the process.
         index = 3;
-        api().UpdateDescriptions(&r);
-        EXPECT_STREQ("big 2 ", description);
-        ScriptedPlatform::messages.clear();
-        api().Init_Image(&r);
-        ASSERT_EQ(1u, ScriptedPlatform::messages.size());
-        EXPECT_EQ(std::string(formula ? "Formula entry 3 is not in the formula file (it has 3 entries)"
-                                      : "Render entry 3 is not in the render file (it has 3 entries)"),
-                  ScriptedPlatform::messages[0].text);
+        const auto run = volmar::testing::runInChild([&] {
+            api().UpdateDescriptions(&r);
+            std::string report = std::string(description) + "\n";
+            ScriptedPlatform::messages.clear();
+            api().Init_Image(&r);
+            for (const ShownMessage& m : ScriptedPlatform::messages) report += m.text + "\n";
+            return report;
+        });
+        ASSERT_TRUE(run.finished) << "the engine " << run.ending();
+        EXPECT_EQ(std::string(formula ? "big 2 \nFormula entry 3 is not in the formula file (it has 3 entries)\n"
+                                      : "big 2 \nRender entry 3 is not in the render file (it has 3 entries)\n"),
+                  run.text);
     }
 }
 

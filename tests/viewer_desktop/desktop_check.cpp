@@ -7,11 +7,15 @@
 // fractal window enlarged by XY Size keeps its title bar and close button in
 // view (no tool window stays over them), and the program's dialogs and
 // message boxes open above the tool windows, which stay above the main window
-// without being above other programs' windows.
+// without being above other programs' windows. A click on the bare workspace
+// moves nothing and leaves the next click to the program (real pointer input
+// through xdotool); a drag there moves the main window.
 // The stacking is the window manager's own (_NET_CLIENT_LIST_STACKING, read
 // with xprop). Prints one line per failed check; exits 0 when all passed.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -69,16 +73,21 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 20000) {
     return true;
 }
 
-QString xprop(const QStringList& args) {
+// Runs one of the X tools; what it printed, or none when it failed or did not
+// end within the time limit (which guards against a hang and measures nothing).
+std::optional<QString> runTool(const QString& program, const QStringList& args) {
     QProcess p;
-    p.start(QStringLiteral("xprop"), args);
-    if (!p.waitForFinished(5000)) {
+    p.start(program, args);
+    if (!p.waitForFinished(10000)) {
         p.kill();
         p.waitForFinished(1000);
-        return QString();
+        return std::nullopt;
     }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
     return QString::fromLatin1(p.readAllStandardOutput());
 }
+
+QString xprop(const QStringList& args) { return runTool(QStringLiteral("xprop"), args).value_or(QString()); }
 
 // The managed windows, bottom to top, as the window manager stacks them.
 QList<quint64> stacking() {
@@ -502,6 +511,69 @@ void checkReopenPlaces(TMDIChild* child) {
     }
 }
 
+// Real pointer input, as a user gives it: xdotool with the arguments given.
+bool pointer(const QStringList& args) { return runTool(QStringLiteral("xdotool"), args).has_value(); }
+
+// A point of the workspace that no window covers, or none.
+std::optional<QPoint> bareWorkspacePoint() {
+    const QRect visible = visibleArea(forms().MainForm->ClientWindow->viewport());
+    QList<QRect> taken;
+    for (const TMDIChild* c : forms().MainForm->fractalWindows())
+        taken.append(QRect(c->subWindow()->mapToGlobal(QPoint(0, 0)), c->subWindow()->size()));
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != forms().MainForm) taken.append(w->frameGeometry());
+    for (int y = visible.bottom() - 20; y > visible.top(); y -= 20)
+        for (int x = visible.right() - 20; x > visible.left(); x -= 20)
+            if (std::none_of(taken.begin(), taken.end(), [&](const QRect& r) { return r.contains(QPoint(x, y)); }))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+// A click on the bare workspace moves nothing, and the next click is the
+// program's: one click on a fractal window's close button closes it, and the
+// main window stays where it is. A drag on the workspace moves the main
+// window still. The window given is closed.
+void checkWorkspaceClick(TMDIChild* child) {
+    TMainForm* main = forms().MainForm;
+    QPointer<TMDIChild> open(child);
+    const std::optional<QPoint> bare = bareWorkspacePoint();
+    if (!bare || main->isMaximized()) {
+        fail(QStringLiteral("workspace click: the scene is not set"));
+        return;
+    }
+    const QRect before = main->frameGeometry();
+    const QPoint close = closeButton(child->subWindow()).center();
+    if (!pointer({QStringLiteral("mousemove"), QString::number(bare->x()), QString::number(bare->y()),
+                  QStringLiteral("click"), QStringLiteral("1")})) {
+        fail(QStringLiteral("workspace click: xdotool did not run"));
+        return;
+    }
+    wait(500);
+    pointer({QStringLiteral("mousemove"), QString::number(close.x()), QString::number(close.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+    waitFor([&] { return !open; }, 3000);
+    wait(300);
+    if (open) fail(QStringLiteral("workspace click: one click on the close button after it did not close the window"));
+    if (main->frameGeometry() != before)
+        fail(QStringLiteral("workspace click: the main window moved from %1 to %2")
+                 .arg(frameText(before), frameText(main->frameGeometry())));
+
+    // A drag of 60 pixels up and to the left.
+    pointer({QStringLiteral("mousemove"), QString::number(bare->x()), QString::number(bare->y()),
+             QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 6; ++step) {
+        pointer({QStringLiteral("mousemove"), QString::number(bare->x() - 10 * step),
+                 QString::number(bare->y() - 10 * step)});
+        wait(50);
+    }
+    pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
+    waitFor([&] { return main->frameGeometry().topLeft() != before.topLeft(); }, 3000);
+    if (main->frameGeometry().topLeft() == before.topLeft())
+        fail(QStringLiteral("workspace drag: the main window did not move"));
+    main->move(before.topLeft());
+    wait(300);
+}
+
 TMDIChild* newWindow(const std::string& formula, const std::string& render) {
     ScriptedPlatform::answers = {formula, render};
     forms().MainForm->FileNewItemClick();
@@ -576,6 +648,7 @@ int main(int argc, char** argv) {
     checkToolWindowsAboveMain(QStringLiteral("after the dialogs "));
 
     checkEnlarged(child);
+    checkWorkspaceClick(child);
 
     destroyApplicationForms();
     std::fprintf(stderr, failures ? "%d check(s) failed\n" : "all checks passed\n", failures);

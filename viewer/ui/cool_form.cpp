@@ -1,5 +1,6 @@
 #include "cool_form.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -24,12 +25,40 @@ void TCoolForm::DrawWallpaper(QPainter& painter, const QPixmap& bitmap, const QR
         painter.drawPixmap(rect, bitmap, rect);
 }
 
+// The window system's move starts only once the pointer has moved with the
+// button down. Started at the press, a click whose release came before the
+// window manager took the pointer left the manager moving the window until
+// the next click, which it then took for itself: that click was lost, and
+// the window followed the pointer until then.
 bool TCoolForm::dragUsingClientArea(QEvent* event) {
-    if (!hasOption(ocDragUsingClientArea) || event->type() != QEvent::MouseButtonPress) return false;
-    auto* me = static_cast<QMouseEvent*>(event);
-    if (me->button() != Qt::LeftButton || isMaximized() || isFullScreen()) return false;
-    QWindow* handle = windowHandle();
-    return handle && handle->startSystemMove();
+    if (!hasOption(ocDragUsingClientArea)) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* me = static_cast<const QMouseEvent*>(event);
+        dragFrom_.reset();
+        if (me->button() == Qt::LeftButton && !isMaximized() && !isFullScreen())
+            dragFrom_ = me->globalPosition().toPoint();
+        return false;
+    }
+    case QEvent::MouseMove: {
+        const auto* me = static_cast<const QMouseEvent*>(event);
+        if (!dragFrom_) return false;
+        if (!(me->buttons() & Qt::LeftButton)) {
+            dragFrom_.reset();
+            return false;
+        }
+        if ((me->globalPosition().toPoint() - *dragFrom_).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        dragFrom_.reset();
+        QWindow* handle = windowHandle();
+        return handle && handle->startSystemMove();
+    }
+    case QEvent::MouseButtonRelease:
+        dragFrom_.reset();
+        return false;
+    default:
+        return false;
+    }
 }
 
 TMDICoolForm::TMDICoolForm(QWidget* parent) : TCoolForm(parent) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPoint>
 
 class QMdiArea;
 class QPainter;
@@ -54,12 +56,16 @@ public:
     static void DrawWallpaper(QPainter& painter, const QPixmap& bitmap, const QRect& rect, bool tile);
 
 protected:
-    // A press of the left button on the client area moves the window, as far
-    // as the window system lets a program start a move.
+    // The left button dragged on the client area moves the window, as far as
+    // the window system lets a program start a move; a click there moves
+    // nothing. Takes the client area's mouse events; true when it used one.
     bool dragUsingClientArea(QEvent* event);
 
 private:
     TCoolOptions options_ = 0;
+    // Where the left button went down on the client area, while it is down
+    // and the window has not been handed to the window system to move.
+    std::optional<QPoint> dragFrom_;
 };
 
 class TMDICoolForm : public TCoolForm {
@@ -74,7 +80,7 @@ public:
     void PaintChildWallpaper(QWidget* child, QPainter& painter) const;
 
 protected:
-    // The client window's painting and mouse presses.
+    // The client window's painting and mouse events.
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
