@@ -1,0 +1,600 @@
+// The TIFF reader's buffers and bounds at their limits: files larger than the
+// window of the file that the reader reads as it goes, blocks that share
+// their bytes or start at one place with different counts, the bytes each
+// coding's decoder is handed, the bands of rows, palettes of 8-bit colour
+// values, and the refusals of the reader and of libtiff at their limits and
+// one past them. Every file is opened by name in a child process, as the
+// program opens a file; pixels are compared with the picture the test made.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <tiffio.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "block_table_tiff.h"
+#include "rgb_tiff_fields.h"
+#include "tiff_builder.h"
+#include "tiff_file_reads.h"
+
+namespace volmar::imaging {
+namespace {
+
+using volmar::testing::NamedRead;
+using volmar::testing::readByName;
+using volmar::testing::TiffBuilder;
+using volmar::testing::writeFileBytes;
+
+// A byte of the data that the blocks' pixels are taken from: no run of it
+// repeats at another place, so that bytes taken from the wrong place show.
+uint8_t dataByte(uint64_t i) { return uint8_t((i * 2654435761u) >> 13 ^ i >> 8); }
+
+// An uncompressed 8-bit picture, grey or RGB in three planes, in strips of
+// `rows` rows whose bytes lie at `at` in a run of data bytes (laid down from
+// offset 8 of the file), each strip counting exactly its pixels' bytes, or
+// `claim` bytes where that is more (the file holding them).
+struct PlacedStrips {
+    const char* name;
+    uint32_t width, height, rows;
+    bool rgbPlanes;
+    std::vector<uint64_t> at;  // where each strip's bytes start in the data
+    uint64_t dataBytes;
+    uint32_t claim = 0;
+    uint64_t gapAt = 0, gapBytes = 0;  // a run of zeros in the data that no strip takes
+};
+
+// The file of `s`, and the picture it shows.
+std::string placedStripsFile(const PlacedStrips& s, Picture& expected) {
+    // Unused data after the strips' where the picture is larger: the file
+    // holds as many bytes as the picture's, as an uncompressed one must.
+    const uint64_t planes = s.rgbPlanes ? 3 : 1;
+    std::vector<uint8_t> data(size_t(std::max(s.dataBytes, uint64_t(s.width) * s.height * planes)));
+    for (uint64_t i = 0; i < data.size(); ++i)
+        data[size_t(i)] = i >= s.gapAt && i < s.gapAt + s.gapBytes ? 0 : dataByte(i);
+    const uint32_t perPlane = (s.height + s.rows - 1) / s.rows;
+    TiffBuilder t;
+    const uint32_t base = t.addData(data);
+    std::vector<uint32_t> offsets, counts;
+    for (uint32_t k = 0; k < perPlane * planes; ++k) {
+        const uint32_t rows = std::min(s.rows, s.height - k % perPlane * s.rows);
+        offsets.push_back(base + uint32_t(s.at[k]));
+        counts.push_back(std::max(rows * s.width, s.claim));
+    }
+    t.setLayout(s.width, s.height, 0, s.rows, s.rgbPlanes ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK,
+                uint16_t(planes), 8, COMPRESSION_NONE, offsets, counts);
+    t.set(TIFFTAG_PLANARCONFIG, TiffBuilder::kShort, s.rgbPlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    expected = Picture(int(s.width), int(s.height));
+    for (uint32_t y = 0; y < s.height; ++y)
+        for (uint32_t x = 0; x < s.width; ++x) {
+            int c[3];
+            for (uint32_t p = 0; p < 3; ++p) {
+                const uint64_t strip = (s.rgbPlanes ? p : 0) * perPlane + y / s.rows;
+                c[p] = data[size_t(s.at[strip] + uint64_t(y % s.rows) * s.width + x)];
+            }
+            expected.setPixel(int(x), int(y), makeColour(c[0], c[1], c[2]));
+        }
+    return t.bytes();
+}
+
+// The bytes that the strips of `s` take, those of several strips once.
+int64_t bytesTaken(const PlacedStrips& s) {
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    const uint32_t perPlane = (s.height + s.rows - 1) / s.rows;
+    for (size_t k = 0; k < s.at.size(); ++k)
+        spans.push_back({s.at[k], s.at[k] + uint64_t(std::min(s.rows, s.height - uint32_t(k % perPlane) * s.rows)) * s.width});
+    std::sort(spans.begin(), spans.end());
+    int64_t taken = 0;
+    uint64_t end = 0;
+    for (const auto& [from, to] : spans) {
+        if (to > end) taken += int64_t(to - std::max(from, end));
+        end = std::max(end, to);
+    }
+    return taken;
+}
+
+// Offsets of `count` strips of `size` bytes one after the other from `from`.
+std::vector<uint64_t> oneAfterTheOther(uint32_t count, uint64_t size, uint64_t from = 0) {
+    std::vector<uint64_t> at;
+    for (uint32_t k = 0; k < count; ++k) at.push_back(from + k * size);
+    return at;
+}
+
+// What reading a file reads besides its blocks' bytes: a first look at the
+// file's start (up to 256 KiB) and at its `directory` (the bytes after the
+// blocks), and libtiff's reading of the directory, twice (the file is opened
+// twice), with a little to spare.
+int64_t besidesBlocks(int64_t file, int64_t directory) {
+    return std::min<int64_t>(file, 256 * 1024) + 3 * directory + 1024;
+}
+
+// How much of the file reading it may read.
+enum class Reads {
+    Once,       // the strips' bytes once (and the directory)
+    AtMostTwice,
+    NotTheGap,  // less than the file without half its unused gap
+};
+
+// Strips laid through a file of more than the reader's window (256 KiB) in
+// every way the window and a block read by itself meet them: filling the
+// window exactly, one ending a byte past it, strips after a long gap, strips
+// last to first, strips larger than half the window (read by themselves)
+// taking one place again and again, another place and back, part of one
+// another's bytes, and one place with a short strip and then a long one. Each
+// reads as made, reading the file no more than once where its strips lie one
+// after the other or share their bytes, never more than twice.
+TEST(TiffBuffers, StripsAcrossTheFileWindowReadAsMadeReadingLittle) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Strips of `big` bytes (1000 by 140) are more than half the window.
+    const uint32_t kib = 1024, big = 140000;
+    std::vector<uint64_t> gap = oneAfterTheOther(5, 50000);
+    for (uint64_t at : oneAfterTheOther(5, 50000, 250000 + 2048 * kib)) gap.push_back(at);
+    std::vector<uint64_t> backwards = oneAfterTheOther(20, 30000);
+    std::reverse(backwards.begin(), backwards.end());
+    const PlacedStrips cases[] = {
+        {"strips of 64 KiB, four to the window", 1024, 640, 64, false, oneAfterTheOther(10, 64 * kib), 640 * kib},
+        // 481 by 109 pixels: 52429 bytes, five of them 256 KiB and 1.
+        {"the fifth strip ends a byte past the window", 481, 12 * 109, 109, false, oneAfterTheOther(12, 52429),
+         12 * 52429},
+        {"strips after a gap of 2 MiB", 1000, 500, 50, false, gap, 500000 + 2048 * kib, 0, 250000, 2048 * kib},
+        {"strips last to first", 1000, 600, 30, false, backwards, 600000},
+        {"large strips all at one place", 1000, 8 * 140, 140, false, std::vector<uint64_t>(8, 0), 2 * big},
+        {"a large strip at one place, again, elsewhere, again, back", 1000, 6 * 140, 140, false,
+         {0, 0, 2 * big, 2 * big, 0, big}, 3 * big},
+        {"large strips sharing part of their bytes", 1000, 4 * 140, 140, false,
+         {2 * big, 0, big / 2, big / 2 + big / 4}, 3 * big},
+        // Strips of 280 rows in planes of 420: a short strip (the last of the
+        // red plane) and a long one (the first of the green) at one place.
+        {"a short strip and then a long one at one place", 1000, 420, 280, true,
+         {0, 2 * big, 2 * big, 4 * big, 5 * big, 7 * big}, 8 * big},
+    };
+    const Reads reads[] = {Reads::Once,      Reads::AtMostTwice, Reads::NotTheGap, Reads::AtMostTwice,
+                           Reads::Once,      Reads::AtMostTwice, Reads::AtMostTwice, Reads::AtMostTwice};
+    const QString path = dir.filePath(QStringLiteral("strips.tif"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const PlacedStrips& c = cases[i];
+        SCOPED_TRACE(c.name);
+        Picture expected;
+        const std::string bytes = placedStripsFile(c, expected);
+        ASSERT_GT(bytes.size(), 256 * kib);
+        ASSERT_TRUE(writeFileBytes(path, bytes));
+        const NamedRead r = readByName(path, expected);
+        ASSERT_TRUE(r.run.finished) << r.run.ending();
+        EXPECT_EQ("ok", r.text);
+        const int64_t file = int64_t(bytes.size());
+        switch (reads[i]) {
+        case Reads::Once: {
+            // The strips' bytes once, and the directory with the last window.
+            const int64_t directory = file - 8 - int64_t(std::max(c.dataBytes, uint64_t(c.width) * c.height));
+            EXPECT_LE(r.bytesRead, bytesTaken(c) + directory + besidesBlocks(file, directory));
+            break;
+        }
+        case Reads::AtMostTwice: EXPECT_LE(r.bytesRead, 2 * file); break;
+        case Reads::NotTheGap: EXPECT_LT(r.bytesRead, file - int64_t(c.gapBytes) / 2); break;
+        }
+    }
+}
+
+// ---- Palettes ----
+
+// A palette picture of `bits` bits an index in one uncompressed strip, 16
+// pixels wide and 2^bits / 2 + 1 rows high, showing every entry; its map
+// holds `map` (red, then green, then blue, 2^bits values each).
+std::string paletteFile(int bits, const std::vector<uint32_t>& map, Picture& expected, bool highBytes) {
+    const uint32_t colours = 1u << bits, width = 16, height = colours / 2 + 1;
+    const uint32_t rowBytes = (width * uint32_t(bits) + 7) / 8;
+    std::vector<uint8_t> strip(size_t(rowBytes) * height, 0);
+    expected = Picture(int(width), int(height));
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t index = (y * width + x * 7) % colours, bit = x * uint32_t(bits);
+            strip[y * rowBytes + bit / 8] |= uint8_t(index << (8 - bits - int(bit % 8)));
+            const auto value = [&](int channel) { return int(map[channel * colours + index] >> (highBytes ? 8 : 0)); };
+            expected.setPixel(int(x), int(y), makeColour(value(0), value(1), value(2)));
+        }
+    TiffBuilder t;
+    const uint32_t at = t.addData(strip);
+    t.setLayout(width, height, 0, height, PHOTOMETRIC_PALETTE, 1, uint16_t(bits), COMPRESSION_NONE, {at},
+                {uint32_t(strip.size())});
+    t.set(TIFFTAG_COLORMAP, TiffBuilder::kShort, map);
+    return t.bytes();
+}
+
+// Some writers store a palette's colours as 8-bit values (0 to 255) instead
+// of 16-bit ones: a map whose every value is 255 or less is taken as is, in
+// any of its three colours and entries; one value of 256 makes it a map of
+// 16-bit values, whose high bytes are the colours.
+TEST(TiffBuffers, APalettesColoursAreEightBitValuesWhereNoneIsAbove255) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A map of 8-bit values, the greatest of them 254.
+    const auto eightBit = [](int bits) {
+        std::vector<uint32_t> map;
+        const uint32_t colours = 1u << bits;
+        for (uint32_t channel = 0; channel < 3; ++channel)
+            for (uint32_t i = 0; i < colours; ++i) map.push_back((i * 37 + channel * 91 + 5) % 255);
+        return map;
+    };
+    const auto with = [](std::vector<uint32_t> map, size_t at, uint32_t value) {
+        map[at] = value;
+        return map;
+    };
+    const struct {
+        const char* name;
+        int bits;
+        std::vector<uint32_t> map;
+        bool highBytes;
+    } cases[] = {
+        {"4 bits, 255 in red", 4, with(eightBit(4), 3, 255), false},
+        {"4 bits, 255 in blue", 4, with(eightBit(4), 2 * 16 + 9, 255), false},
+        {"8 bits, 255 in the last entry of blue", 8, with(eightBit(8), 3 * 256 - 1, 255), false},
+        {"4 bits, 256 in green", 4, with(eightBit(4), 16 + 4, 256), true},
+        {"4 bits, 256 in blue", 4, with(eightBit(4), 3 * 16 - 1, 256), true},
+        {"8 bits, 256 in the last entry of blue", 8, with(eightBit(8), 3 * 256 - 1, 256), true},
+        {"2 bits, 16-bit values", 2, {0, 0x8000, 0xffff, 0x1234, 0x00ff, 0xff00, 0x7f80, 0x0100, 0xfedc, 0x0000, 0x4242, 0x9999},
+         true},
+    };
+    const QString path = dir.filePath(QStringLiteral("palette.tif"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture expected;
+        ASSERT_TRUE(writeFileBytes(path, paletteFile(c.bits, c.map, expected, c.highBytes)));
+        const NamedRead r = readByName(path, expected);
+        ASSERT_TRUE(r.run.finished) << r.run.ending();
+        EXPECT_EQ("ok", r.text);
+    }
+}
+
+// ---- Turned pictures through the RGBA interface ----
+
+// A 4-bit grey picture (which libtiff's RGBA interface reads), uncompressed,
+// of `width` by `height` pixels in strips of `rows` rows or tiles of
+// `tileWidth` by `rows`, in `orientation`; `expected` gets what it shows.
+std::string greyFourBitFile(uint32_t width, uint32_t height, uint32_t tileWidth, uint32_t rows, int orientation,
+                            Picture& expected) {
+    const auto level = [](uint32_t x, uint32_t y) { return (x * 7 + y * 13 + (x * y) % 5) & 15; };
+    const uint32_t blockWidth = tileWidth ? tileWidth : width, rowBytes = (blockWidth + 1) / 2;
+    const uint32_t across = (width + blockWidth - 1) / blockWidth, down = (height + rows - 1) / rows;
+    TiffBuilder t;
+    std::vector<uint32_t> offsets, counts;
+    for (uint32_t k = 0; k < across * down; ++k) {
+        const uint32_t left = k % across * blockWidth, top = k / across * rows;
+        const uint32_t blockRows = tileWidth ? rows : std::min(rows, height - top);
+        std::vector<uint8_t> block(size_t(rowBytes) * blockRows, 0);
+        for (uint32_t y = 0; y < blockRows && top + y < height; ++y)
+            for (uint32_t x = 0; x < blockWidth && left + x < width; ++x)
+                block[y * rowBytes + x / 2] |= uint8_t(level(left + x, top + y) << (x % 2 ? 0 : 4));
+        offsets.push_back(t.addData(block));
+        counts.push_back(uint32_t(block.size()));
+    }
+    t.setLayout(width, height, tileWidth, rows, PHOTOMETRIC_MINISBLACK, 1, 4, COMPRESSION_NONE, offsets, counts);
+    t.set(TIFFTAG_ORIENTATION, TiffBuilder::kShort, uint32_t(orientation));
+    const bool turned = orientation >= ORIENTATION_LEFTTOP;
+    expected = Picture(int(turned ? height : width), int(turned ? width : height));
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            // Where the stored pixel shows: the first stored row is the left
+            // column (5, 8) or the right one (6, 7), the first stored column
+            // the top row (5, 6) or the bottom one (7, 8).
+            const uint32_t across5 = orientation == 6 || orientation == 7 ? height - 1 - y : y;
+            const uint32_t down5 = orientation == 7 || orientation == 8 ? width - 1 - x : x;
+            const int v = int(level(x, y) * 17);
+            expected.setPixel(int(across5), int(down5), makeColour(v, v, v));
+        }
+    return t.bytes();
+}
+
+// Pictures whose rows and columns are exchanged, read through libtiff's RGBA
+// interface in bands of whole strips or rows of tiles: strips and tiles of
+// more than 32 rows, bands of one strip of exactly 8 MiB of pixels and of
+// one row more (read whole and turned in place), the last strip shorter. Each
+// shows as made in every turned orientation.
+TEST(TiffBuffers, TurnedPicturesReadInBandsOfLongStripsShowAsMade) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        uint32_t width, height, tileWidth, rows;
+    } cases[] = {
+        {"strips of 33 rows", 90, 100, 0, 33},
+        {"strips of 40 rows", 67, 120, 0, 40},
+        {"strips of 64 rows", 50, 150, 0, 64},
+        {"one strip of 100 rows", 37, 100, 0, 100},
+        {"tiles of 48 by 48", 100, 110, 48, 48},
+        {"strips of 8 MiB of pixels", 2048, 1100, 0, 1024},
+        {"strips of 8 MiB of pixels and one row", 2048, 1100, 0, 1025},
+    };
+    const QString path = dir.filePath(QStringLiteral("turned.tif"));
+    for (const auto& c : cases)
+        for (int o = ORIENTATION_LEFTTOP; o <= ORIENTATION_LEFTBOT; ++o) {
+            SCOPED_TRACE(std::string(c.name) + ", orientation " + std::to_string(o));
+            Picture expected;
+            ASSERT_TRUE(writeFileBytes(path, greyFourBitFile(c.width, c.height, c.tileWidth, c.rows, o, expected)));
+            const NamedRead r = readByName(path, expected);
+            ASSERT_TRUE(r.run.finished) << r.run.ending();
+            EXPECT_EQ("ok", r.text);
+        }
+}
+
+// ---- The bytes each coding's decoder is handed ----
+
+// The bytes that libtiff stores for one tile of `tileWidth` by `tileHeight`
+// pixels of 8-bit RGB `pixels` in `compression`.
+std::vector<uint8_t> encodedTile(const std::vector<uint8_t>& pixels, uint32_t tileWidth, uint32_t tileHeight,
+                                 int compression) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("tile.tif")));
+    TIFF* t = TIFFOpen(path.constData(), "w");
+    if (!t) return {};
+    volmar::testing::setRgbFields(t, tileWidth, tileHeight);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, tileWidth);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, tileHeight);
+    const bool written = TIFFWriteEncodedTile(t, 0, const_cast<uint8_t*>(pixels.data()), tmsize_t(pixels.size())) >= 0;
+    TIFFClose(t);
+    t = written ? TIFFOpen(path.constData(), "r") : nullptr;
+    if (!t) return {};
+    std::vector<uint8_t> raw(size_t(TIFFGetStrileByteCount(t, 0)));
+    const bool read = TIFFReadRawTile(t, 0, raw.data(), tmsize_t(raw.size())) == tmsize_t(raw.size());
+    TIFFClose(t);
+    return read ? raw : std::vector<uint8_t>();
+}
+
+// A zlib stream of `raw` in one stored block, after `empty` empty stored
+// blocks and `fixed` empty blocks of fixed codes (10 bits each: the stored
+// block's header then takes a byte more for one, two more for two): 11 +
+// 5 * empty + its size + `fixed` bytes.
+std::vector<uint8_t> storedStream(const std::vector<uint8_t>& raw, int empty, int fixed) {
+    std::vector<uint8_t> out = {0x78, 0x01};
+    for (int i = 0; i < empty; ++i) out.insert(out.end(), {0x00, 0x00, 0x00, 0xff, 0xff});
+    // Bits, lowest first: each fixed block is "not last", type 1 and the
+    // 7-bit end code 0; then the stored block, "last", type 0, to the byte.
+    uint32_t bits = 0;
+    for (int i = 0; i < fixed; ++i) bits |= 1u << (10 * i + 1);
+    bits |= 1u << (10 * fixed);
+    for (int at = 0; at < 10 * fixed + 3; at += 8) out.push_back(uint8_t(bits >> at));
+    const uint16_t n = uint16_t(raw.size());
+    out.insert(out.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+    out.insert(out.end(), raw.begin(), raw.end());
+    const uLong check = adler32(adler32(0, nullptr, 0), raw.data(), uInt(raw.size()));
+    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(check >> (8 * i)));
+    return out;
+}
+
+// The pixels of tile `k` of an RGB picture: 8-bit samples, no two tiles alike.
+std::vector<uint8_t> tilePixels(uint32_t k, uint32_t size) {
+    std::vector<uint8_t> p(size);
+    for (uint32_t i = 0; i < size; ++i) p[i] = dataByte(uint64_t(k) * size + i);
+    return p;
+}
+
+// Tiles of 16 by 16 RGB pixels (768 bytes decoded) whose byte counts claim
+// 64 KiB each (the file holding them), laid last to first so that each is
+// read by itself: in every coding whose decoder the reader hands the bytes,
+// a tile's decoder is handed no more than its pixels' bytes uncompressed, and
+// no more than twice them and 64 bytes compressed (4096 bytes in LZMA, whose
+// stream has headers and an index): reading the picture reads the first
+// tile's window and then that much a tile. A Deflate stream that ends
+// exactly there reads as little; one that ends a byte further on still reads
+// (it is handed to libtiff whole).
+TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const uint32_t side = 64, tile = 16, tileBytes = tile * tile * 3, tiles = (side / tile) * (side / tile);
+    const uint32_t claim = 64 * 1024;
+    const QString path = dir.filePath(QStringLiteral("allowance.tif"));
+    // The file of the tiles' streams, each at the start of `claim` bytes; the
+    // picture it shows.
+    const auto tilesFile = [&](const std::vector<std::vector<uint8_t>>& streams, int compression, bool shared,
+                               Picture& expected) {
+        TiffBuilder t;
+        std::vector<uint32_t> offsets(tiles), counts(tiles, claim);
+        for (uint32_t i = 0; i < (shared ? 1 : tiles); ++i) {
+            const uint32_t k = shared ? 0 : tiles - 1 - i;
+            std::vector<uint8_t> region = streams[k];
+            region.resize(claim, 0);
+            offsets[k] = t.addData(region);
+        }
+        if (shared) std::fill(offsets.begin(), offsets.end(), offsets[0]);
+        t.setLayout(side, side, tile, tile, PHOTOMETRIC_RGB, 3, 8, uint16_t(compression), offsets, counts);
+        expected = Picture(int(side), int(side));
+        for (uint32_t k = 0; k < tiles; ++k) {
+            const std::vector<uint8_t> p = tilePixels(shared ? 0 : k, tileBytes);
+            for (uint32_t i = 0; i < tile * tile; ++i)
+                expected.setPixel(int(k % (side / tile) * tile + i % tile), int(k / (side / tile) * tile + i / tile),
+                                  makeColour(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
+        }
+        return t.bytes();
+    };
+    const struct {
+        const char* name;
+        int compression;
+        uint32_t allowance;
+    } codings[] = {
+        {"uncompressed", COMPRESSION_NONE, tileBytes},
+        {"Deflate", COMPRESSION_ADOBE_DEFLATE, 2 * tileBytes + 64},
+        {"LZW", COMPRESSION_LZW, 2 * tileBytes + 64},
+        {"PackBits", COMPRESSION_PACKBITS, 2 * tileBytes + 64},
+        {"Zstandard", COMPRESSION_ZSTD, 2 * tileBytes + 64},
+        {"LZMA", COMPRESSION_LZMA, 2 * tileBytes + 4096},
+    };
+    for (const auto& c : codings) {
+        SCOPED_TRACE(c.name);
+        if (!TIFFIsCODECConfigured(uint16_t(c.compression))) continue;
+        std::vector<std::vector<uint8_t>> streams;
+        for (uint32_t k = 0; k < tiles; ++k) {
+            streams.push_back(encodedTile(tilePixels(k, tileBytes), tile, tile, c.compression));
+            ASSERT_FALSE(streams.back().empty());
+        }
+        Picture expected;
+        const std::string bytes = tilesFile(streams, c.compression, false, expected);
+        ASSERT_TRUE(writeFileBytes(path, bytes));
+        const NamedRead r = readByName(path, expected);
+        ASSERT_TRUE(r.run.finished) << r.run.ending();
+        EXPECT_EQ("ok", r.text);
+        // The first tile read (the last in the file) with the rest of the
+        // file, and every other tile's allowance.
+        const int64_t directory = int64_t(bytes.size()) - int64_t(tiles) * claim;
+        EXPECT_LE(r.bytesRead, besidesBlocks(int64_t(bytes.size()), directory) + claim + directory +
+                                   int64_t(tiles - 1) * c.allowance);
+    }
+    // 768 bytes in a stream of 2 * 768 + 64 bytes: 164 empty stored blocks
+    // and one of fixed codes before them.
+    const struct {
+        const char* name;
+        int fixed;
+        uint32_t bytes;
+    } ends[] = {
+        {"a Deflate stream ending at the allowance", 1, 2 * tileBytes + 64},
+        {"a Deflate stream ending a byte past the allowance", 2, 2 * tileBytes + 65},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        const std::vector<uint8_t> stream = storedStream(tilePixels(0, tileBytes), 164, e.fixed);
+        ASSERT_EQ(e.bytes, stream.size());
+        Picture expected;
+        const std::string bytes =
+            tilesFile(std::vector<std::vector<uint8_t>>(tiles, stream), COMPRESSION_ADOBE_DEFLATE, true, expected);
+        ASSERT_TRUE(writeFileBytes(path, bytes));
+        const NamedRead r = readByName(path, expected);
+        ASSERT_TRUE(r.run.finished) << r.run.ending();
+        EXPECT_EQ("ok", r.text);
+        // The stream's 64 KiB read once, not each tile's whole claim.
+        const int64_t file = int64_t(bytes.size());
+        if (e.fixed == 1) {
+            EXPECT_LE(r.bytesRead, file + besidesBlocks(file, file - 8 - claim));
+        }
+    }
+}
+
+// libtiff refuses a strip or tile that claims more than 1 MiB and more than
+// ten times its decoded size and 4 KiB (a strip only below 10 MiB). The
+// reader, which hands the bytes of such blocks to their decoders itself,
+// refuses the same blocks, and reads the others, at each of these limits and
+// one past it.
+TEST(TiffBuffers, BlocksClaimingFarMoreThanTheirSizeAreRefusedAtLibtiffsLimits) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const uint32_t mib = 1u << 20;
+    const struct {
+        const char* name;
+        bool tiled;
+        uint32_t width, height;  // of the picture, one strip or tile
+        uint32_t count;
+        bool refused;
+    } cases[] = {
+        {"tile of 256 bytes claiming 1 MiB", true, 16, 16, mib, false},
+        {"tile of 256 bytes claiming 1 MiB and 1", true, 16, 16, mib + 1, true},
+        {"strip of 256 bytes claiming 1 MiB", false, 16, 16, mib, false},
+        {"strip of 256 bytes claiming 1 MiB and 1", false, 16, 16, mib + 1, true},
+        // 104448 bytes decoded: ten times them and 4 KiB are 1 MiB.
+        {"tile claiming ten times its size, 4 KiB and 9", true, 256, 408, mib + 9, false},
+        {"tile claiming ten times its size, 4 KiB and 10", true, 256, 408, mib + 10, true},
+        {"strip claiming ten times its size, 4 KiB and 9", false, 256, 408, mib + 9, false},
+        {"strip claiming ten times its size, 4 KiB and 10", false, 256, 408, mib + 10, true},
+        {"strip of 256 bytes claiming 10 MiB less 1", false, 16, 16, 10 * mib - 1, true},
+        {"strip of 256 bytes claiming 10 MiB", false, 16, 16, 10 * mib, false},
+        {"tile of 256 bytes claiming 10 MiB", true, 16, 16, 10 * mib, true},
+    };
+    const QString path = dir.filePath(QStringLiteral("claims.tif"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> pixels(size_t(c.width) * c.height);
+        Picture expected(int(c.width), int(c.height));
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = dataByte(i);
+            expected.setPixel(int(i % c.width), int(i / c.width), makeColour(pixels[i], pixels[i], pixels[i]));
+        }
+        TiffBuilder t;
+        const uint32_t at = t.addData(TiffBuilder::deflated(pixels));
+        t.setLayout(c.width, c.height, c.tiled ? c.width : 0, c.height, PHOTOMETRIC_MINISBLACK, 1, 8,
+                    COMPRESSION_ADOBE_DEFLATE, {at}, {c.count});
+        // The claimed bytes run on past the directory, a hole of zeros.
+        ASSERT_TRUE(writeFileBytes(path, t.bytes(), uint64_t(at) + c.count));
+        const NamedRead r = readByName(path, expected);
+        ASSERT_TRUE(r.run.finished) << r.run.ending();
+        const std::string refusal =
+            std::string(c.tiled ? "Too large tile byte count " : "Too large strip byte count ") + std::to_string(c.count);
+        if (c.refused) {
+            EXPECT_NE(std::string::npos, r.text.find(refusal)) << r.text;
+        } else {
+            EXPECT_EQ("ok", r.text);
+        }
+    }
+}
+
+// ---- What a reading may take, at its bounds ----
+
+// A grey picture of 16-bit samples with `samples` - 1 extra samples a pixel
+// (dropped), all zeros, in strips of `rows` rows that all take one Deflate
+// stream: the file, padded so that it can hold the picture at Deflate's
+// greatest ratio.
+std::string zeroGreyWithExtras(uint32_t width, uint32_t height, uint32_t rows, uint16_t samples) {
+    TiffBuilder t;
+    const uint64_t stripBytes = uint64_t(width) * rows * samples * 2;
+    const uint32_t at = t.addData(TiffBuilder::deflated(std::vector<uint8_t>(size_t(stripBytes), 0)));
+    t.addData(std::vector<uint8_t>(size_t(uint64_t(width) * height * samples * 2 / 1000), 0));
+    const uint32_t strips = (height + rows - 1) / rows;
+    t.setLayout(width, height, 0, rows, PHOTOMETRIC_MINISBLACK, samples, 16, COMPRESSION_ADOBE_DEFLATE,
+                std::vector<uint32_t>(strips, at), std::vector<uint32_t>(strips, uint32_t(t.dataEnd() - at)));
+    return t.bytes();
+}
+
+// The decoded samples held at once may take half the picture's size and
+// 32 MiB, all of them sixteen times the picture and 64 MiB, the tables of
+// where the blocks lie and the block held half the picture and 56 MiB: at
+// each bound the picture reads (or its first broken block is what is told),
+// one past it the file is refused before anything of that size is allocated.
+TEST(TiffBuffers, WhatAReadingTakesIsBoundedAtItsLimits) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("bounds.tif"));
+    const std::string tooLarge = "the TIFF strips or tiles are too large for its picture of ";
+    const std::string tooMany = "the TIFF is stored in too many strips or tiles for its picture of ";
+    using volmar::testing::BlockTableTiff;
+    // A 4-bit palette picture in tiles of 3 by 1 pixels (2 bytes a row), no
+    // tile's entries written: 194 tiles a row, 16 bytes of tables each.
+    const auto paletteTiles = [](uint32_t height) {
+        BlockTableTiff f{581, height, 1, true, 3, 1, 0};
+        f.bits = 4;
+        return f;
+    };
+    const struct {
+        const char* name;
+        std::string file;        // or, where empty, `tables`
+        BlockTableTiff tables;
+        std::string text;        // "ok", or the start of the refusal
+        int width = 0, height = 0;  // of the picture, black, where it reads
+    } cases[] = {
+        // A row of 16385 samples of 2 bytes: 1024 pixels make 32 MiB and 2 KiB.
+        {"a row of 32 MiB and half the picture", zeroGreyWithExtras(1024, 1, 1, 16385), {}, "ok", 1024, 1},
+        {"a row of one pixel more", zeroGreyWithExtras(1025, 1, 1, 16385), {}, tooLarge + "1025 by 1 pixels"},
+        // Rows of 65600 bytes: 1024 of them make 64 MiB and 16 times the picture.
+        {"rows of 64 MiB and sixteen pictures", zeroGreyWithExtras(1, 1024, 1, 32800), {}, "ok", 1, 1024},
+        {"rows of one row more", zeroGreyWithExtras(1, 1025, 1, 32800), {}, tooLarge + "1 by 1025 pixels"},
+        // 5865978 tiles: their tables and a tile make 56 MiB and half the picture.
+        {"tables of 56 MiB and half the picture", {}, paletteTiles(30237), "the TIFF data cannot be read ("},
+        {"tables of one row of tiles more", {}, paletteTiles(30238), tooMany + "581 by 30238 pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file.empty()) {
+            ASSERT_TRUE(volmar::testing::writeBlockTableTiff(QFile::encodeName(path).toStdString(), c.tables));
+        } else {
+            ASSERT_TRUE(writeFileBytes(path, c.file));
+        }
+        const Picture black(c.width, c.height);
+        const NamedRead r = readByName(path, black);
+        ASSERT_TRUE(r.run.finished) << r.run.ending();
+        EXPECT_EQ(0u, r.text.find(c.text == "ok" ? c.text : volmar::testing::refusalOf(path, c.text))) << r.text;
+    }
+}
+
+}  // namespace
+}  // namespace volmar::imaging
