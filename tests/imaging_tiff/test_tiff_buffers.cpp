@@ -150,9 +150,10 @@ TEST(TiffBuffers, StripsAcrossTheFileWindowReadAsMadeReadingLittle) {
         {"large strips sharing part of their bytes", 1000, 4 * 140, 140, false,
          {2 * big, 0, big / 2, big / 2 + big / 4}, 3 * big},
         // Strips of 280 rows in planes of 420: a short strip (the last of the
-        // red plane) and a long one (the first of the green) at one place.
-        {"a short strip and then a long one at one place", 1000, 420, 280, true,
-         {0, 2 * big, 2 * big, 4 * big, 5 * big, 7 * big}, 8 * big},
+        // red plane) and a long one (the first of the green) at one place,
+        // then a short one inside the long one's bytes.
+        {"a short strip, a long one at its place, a short one inside it", 1000, 420, 280, true,
+         {0, 2 * big, 2 * big, 2 * big + big / 2, 5 * big, 7 * big}, 8 * big},
     };
     const Reads reads[] = {Reads::Once,      Reads::AtMostTwice, Reads::NotTheGap, Reads::AtMostTwice,
                            Reads::Once,      Reads::AtMostTwice, Reads::AtMostTwice, Reads::AtMostTwice};
@@ -375,7 +376,7 @@ std::vector<uint8_t> tilePixels(uint32_t k, uint32_t size) {
 }
 
 // Tiles of 16 by 16 RGB pixels (768 bytes decoded) whose byte counts claim
-// 64 KiB each (the file holding them), laid last to first so that each is
+// 16 KiB each (the file holding them), laid last to first so that each is
 // read by itself: in every coding whose decoder the reader hands the bytes,
 // a tile's decoder is handed no more than its pixels' bytes uncompressed, and
 // no more than twice them and 64 bytes compressed (4096 bytes in LZMA, whose
@@ -386,13 +387,15 @@ std::vector<uint8_t> tilePixels(uint32_t k, uint32_t size) {
 TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const uint32_t side = 64, tile = 16, tileBytes = tile * tile * 3, tiles = (side / tile) * (side / tile);
-    const uint32_t claim = 64 * 1024;
+    const uint32_t side = 128, tile = 16, tileBytes = tile * tile * 3;
+    const uint32_t claim = 16 * 1024;
     const QString path = dir.filePath(QStringLiteral("allowance.tif"));
-    // The file of the tiles' streams, each at the start of `claim` bytes; the
-    // picture it shows.
-    const auto tilesFile = [&](const std::vector<std::vector<uint8_t>>& streams, int compression, bool shared,
-                               Picture& expected) {
+    // The file of a picture `side` pixels wide and `height` high in tiles
+    // whose streams each lie at the start of `claim` bytes; the picture it
+    // shows.
+    const auto tilesFile = [&](uint32_t height, const std::vector<std::vector<uint8_t>>& streams, int compression,
+                               bool shared, Picture& expected) {
+        const uint32_t across = side / tile, tiles = across * ((height + tile - 1) / tile);
         TiffBuilder t;
         std::vector<uint32_t> offsets(tiles), counts(tiles, claim);
         for (uint32_t i = 0; i < (shared ? 1 : tiles); ++i) {
@@ -402,38 +405,46 @@ TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
             offsets[k] = t.addData(region);
         }
         if (shared) std::fill(offsets.begin(), offsets.end(), offsets[0]);
-        t.setLayout(side, side, tile, tile, PHOTOMETRIC_RGB, 3, 8, uint16_t(compression), offsets, counts);
-        expected = Picture(int(side), int(side));
+        t.setLayout(side, height, tile, tile, PHOTOMETRIC_RGB, 3, 8, uint16_t(compression), offsets, counts);
+        expected = Picture(int(side), int(height));
         for (uint32_t k = 0; k < tiles; ++k) {
             const std::vector<uint8_t> p = tilePixels(shared ? 0 : k, tileBytes);
-            for (uint32_t i = 0; i < tile * tile; ++i)
-                expected.setPixel(int(k % (side / tile) * tile + i % tile), int(k / (side / tile) * tile + i / tile),
+            for (uint32_t i = 0; i < tile * tile && k / across * tile + i / tile < height; ++i)
+                expected.setPixel(int(k % across * tile + i % tile), int(k / across * tile + i / tile),
                                   makeColour(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
         }
         return t.bytes();
     };
+    // Decoded: the rows of a tile that lie in the picture, 768 bytes of a
+    // whole tile, 48 of its first row.
+    const uint32_t whole = tileBytes, firstRow = tile * 3;
     const struct {
         const char* name;
         int compression;
+        uint32_t height;  // of the picture
         uint32_t allowance;
     } codings[] = {
-        {"uncompressed", COMPRESSION_NONE, tileBytes},
-        {"Deflate", COMPRESSION_ADOBE_DEFLATE, 2 * tileBytes + 64},
-        {"LZW", COMPRESSION_LZW, 2 * tileBytes + 64},
-        {"PackBits", COMPRESSION_PACKBITS, 2 * tileBytes + 64},
-        {"Zstandard", COMPRESSION_ZSTD, 2 * tileBytes + 64},
-        {"LZMA", COMPRESSION_LZMA, 2 * tileBytes + 4096},
+        {"uncompressed", COMPRESSION_NONE, side, whole},
+        {"Deflate", COMPRESSION_ADOBE_DEFLATE, side, 2 * whole + 64},
+        {"LZW", COMPRESSION_LZW, side, 2 * whole + 64},
+        {"PackBits", COMPRESSION_PACKBITS, side, 2 * whole + 64},
+        {"Zstandard", COMPRESSION_ZSTD, side, 2 * whole + 64},
+        {"LZMA", COMPRESSION_LZMA, side, 2 * whole + 4096},
+        // A picture of one row: each tile decodes its first row, 48 bytes.
+        {"LZMA, one row", COMPRESSION_LZMA, 1, 2 * firstRow + 4096},
+        {"uncompressed, one row", COMPRESSION_NONE, 1, firstRow},
     };
     for (const auto& c : codings) {
         SCOPED_TRACE(c.name);
         if (!TIFFIsCODECConfigured(uint16_t(c.compression))) continue;
+        const uint32_t tiles = side / tile * ((c.height + tile - 1) / tile);
         std::vector<std::vector<uint8_t>> streams;
         for (uint32_t k = 0; k < tiles; ++k) {
             streams.push_back(encodedTile(tilePixels(k, tileBytes), tile, tile, c.compression));
             ASSERT_FALSE(streams.back().empty());
         }
         Picture expected;
-        const std::string bytes = tilesFile(streams, c.compression, false, expected);
+        const std::string bytes = tilesFile(c.height, streams, c.compression, false, expected);
         ASSERT_TRUE(writeFileBytes(path, bytes));
         const NamedRead r = readByName(path, expected);
         ASSERT_TRUE(r.run.finished) << r.run.ending();
@@ -460,12 +471,12 @@ TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
         ASSERT_EQ(e.bytes, stream.size());
         Picture expected;
         const std::string bytes =
-            tilesFile(std::vector<std::vector<uint8_t>>(tiles, stream), COMPRESSION_ADOBE_DEFLATE, true, expected);
+            tilesFile(side, std::vector<std::vector<uint8_t>>(64, stream), COMPRESSION_ADOBE_DEFLATE, true, expected);
         ASSERT_TRUE(writeFileBytes(path, bytes));
         const NamedRead r = readByName(path, expected);
         ASSERT_TRUE(r.run.finished) << r.run.ending();
         EXPECT_EQ("ok", r.text);
-        // The stream's 64 KiB read once, not each tile's whole claim.
+        // The stream's 16 KiB read once, not each tile's whole claim.
         const int64_t file = int64_t(bytes.size());
         if (e.fixed == 1) {
             EXPECT_LE(r.bytesRead, file + besidesBlocks(file, file - 8 - claim));
@@ -476,8 +487,8 @@ TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
 // libtiff refuses a strip or tile that claims more than 1 MiB and more than
 // ten times its decoded size and 4 KiB (a strip only below 10 MiB). The
 // reader, which hands the bytes of such blocks to their decoders itself,
-// refuses the same blocks, and reads the others, at each of these limits and
-// one past it.
+// refuses the same blocks, and reads the others (only as far as their
+// decoders need), at each of these limits and one past it.
 TEST(TiffBuffers, BlocksClaimingFarMoreThanTheirSizeAreRefusedAtLibtiffsLimits) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -525,6 +536,8 @@ TEST(TiffBuffers, BlocksClaimingFarMoreThanTheirSizeAreRefusedAtLibtiffsLimits) 
             EXPECT_NE(std::string::npos, r.text.find(refusal)) << r.text;
         } else {
             EXPECT_EQ("ok", r.text);
+            // Read as far as its decoder needs, not as far as it claims.
+            EXPECT_LT(r.bytesRead, int64_t(c.count));
         }
     }
 }
