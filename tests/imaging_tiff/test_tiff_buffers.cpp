@@ -308,8 +308,8 @@ TEST(TiffBuffers, TurnedPicturesReadInBandsOfLongStripsShowAsMade) {
         {"strips of 64 rows", 50, 150, 0, 64},
         {"one strip of 100 rows", 37, 100, 0, 100},
         {"tiles of 48 by 48", 100, 110, 48, 48},
-        {"strips of 8 MiB of pixels", 2048, 1100, 0, 1024},
-        {"strips of 8 MiB of pixels and one row", 2048, 1100, 0, 1025},
+        {"strips of 8 MiB of pixels", 2048, 1030, 0, 1024},
+        {"strips of 8 MiB of pixels and one row", 2048, 1030, 0, 1025},
     };
     const QString path = dir.filePath(QStringLiteral("turned.tif"));
     for (const auto& c : cases)
