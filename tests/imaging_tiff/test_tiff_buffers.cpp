@@ -325,24 +325,39 @@ TEST(TiffBuffers, TurnedPicturesReadInBandsOfLongStripsShowAsMade) {
 
 // ---- The bytes each coding's decoder is handed ----
 
-// The bytes that libtiff stores for one tile of `tileWidth` by `tileHeight`
-// pixels of 8-bit RGB `pixels` in `compression`.
-std::vector<uint8_t> encodedTile(const std::vector<uint8_t>& pixels, uint32_t tileWidth, uint32_t tileHeight,
-                                 int compression) {
+// The bytes that libtiff stores for one strip or tile of `width` by `height`
+// pixels of `pixels` (`samples` samples of `bits` bits, grey with extra
+// samples or RGB) in `compression`.
+std::vector<uint8_t> encodedBlock(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, bool tiled,
+                                  int compression, uint16_t samples = 3, uint16_t bits = 8) {
     QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("tile.tif")));
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("block.tif")));
     TIFF* t = TIFFOpen(path.constData(), "w");
     if (!t) return {};
-    volmar::testing::setRgbFields(t, tileWidth, tileHeight);
+    volmar::testing::setRgbFields(t, width, height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    if (samples != 3) {
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+        const std::vector<uint16_t> extras(samples - 1u, EXTRASAMPLE_UNSPECIFIED);
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(samples - 1), extras.data());
+    }
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
-    TIFFSetField(t, TIFFTAG_TILEWIDTH, tileWidth);
-    TIFFSetField(t, TIFFTAG_TILELENGTH, tileHeight);
-    const bool written = TIFFWriteEncodedTile(t, 0, const_cast<uint8_t*>(pixels.data()), tmsize_t(pixels.size())) >= 0;
+    if (tiled) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, height);
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
+    }
+    void* data = const_cast<uint8_t*>(pixels.data());
+    const bool written = (tiled ? TIFFWriteEncodedTile(t, 0, data, tmsize_t(pixels.size()))
+                                : TIFFWriteEncodedStrip(t, 0, data, tmsize_t(pixels.size()))) >= 0;
     TIFFClose(t);
     t = written ? TIFFOpen(path.constData(), "r") : nullptr;
     if (!t) return {};
     std::vector<uint8_t> raw(size_t(TIFFGetStrileByteCount(t, 0)));
-    const bool read = TIFFReadRawTile(t, 0, raw.data(), tmsize_t(raw.size())) == tmsize_t(raw.size());
+    const tmsize_t n = tmsize_t(raw.size());
+    const bool read = (tiled ? TIFFReadRawTile(t, 0, raw.data(), n) : TIFFReadRawStrip(t, 0, raw.data(), n)) == n;
     TIFFClose(t);
     return read ? raw : std::vector<uint8_t>();
 }
@@ -440,7 +455,7 @@ TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
         const uint32_t tiles = side / tile * ((c.height + tile - 1) / tile);
         std::vector<std::vector<uint8_t>> streams;
         for (uint32_t k = 0; k < tiles; ++k) {
-            streams.push_back(encodedTile(tilePixels(k, tileBytes), tile, tile, c.compression));
+            streams.push_back(encodedBlock(tilePixels(k, tileBytes), tile, tile, true, c.compression));
             ASSERT_FALSE(streams.back().empty());
         }
         Picture expected;
@@ -607,6 +622,51 @@ TEST(TiffBuffers, WhatAReadingTakesIsBoundedAtItsLimits) {
         ASSERT_TRUE(r.run.finished) << r.run.ending();
         EXPECT_EQ(0u, r.text.find(c.text == "ok" ? c.text : volmar::testing::refusalOf(path, c.text))) << r.text;
     }
+}
+
+// A file must be able to hold its picture at its coding's greatest ratio:
+// uncompressed a byte of data a byte of the file, Deflate 1032, LZW 1400,
+// PackBits 64, LZMA 8192 and Zstandard 32768 bytes of data a byte. Pictures
+// of zeros whose data are exactly that many times their file's size read (all
+// strips take one stream); with a file a byte shorter they are refused.
+TEST(TiffBuffers, AFileHoldsItsPictureAtItsCodingsGreatestRatio) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("ratio.tif"));
+    const struct {
+        const char* name;
+        int compression;
+        uint32_t width, height, rows;
+        uint16_t samples, bits;  // grey and extra samples
+        uint64_t fileBytes;      // the data over the ratio
+    } cases[] = {
+        {"uncompressed", COMPRESSION_NONE, 256, 256, 1, 1, 8, 65536},
+        {"Deflate", COMPRESSION_ADOBE_DEFLATE, 2048, 2064, 16, 1, 8, 4096},
+        {"LZW", COMPRESSION_LZW, 2800, 2048, 16, 1, 8, 4096},
+        {"PackBits", COMPRESSION_PACKBITS, 512, 512, 16, 1, 8, 4096},
+        {"LZMA", COMPRESSION_LZMA, 2048, 1024, 64, 8, 16, 4096},
+        {"Zstandard", COMPRESSION_ZSTD, 1024, 1024, 64, 64, 16, 4096},
+    };
+    for (const auto& c : cases)
+        for (const bool shorter : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (shorter ? ", a byte shorter" : ""));
+            if (!TIFFIsCODECConfigured(uint16_t(c.compression))) continue;
+            const uint64_t stripBytes = uint64_t(c.width) * c.rows * c.samples * c.bits / 8;
+            const std::vector<uint8_t> stream = encodedBlock(std::vector<uint8_t>(size_t(stripBytes), 0), c.width,
+                                                             c.rows, false, c.compression, c.samples, c.bits);
+            ASSERT_FALSE(stream.empty());
+            TiffBuilder t;
+            const uint32_t at = t.addData(stream), strips = (c.height + c.rows - 1) / c.rows;
+            t.setLayout(c.width, c.height, 0, c.rows, PHOTOMETRIC_MINISBLACK, c.samples, c.bits,
+                        uint16_t(c.compression), std::vector<uint32_t>(strips, at),
+                        std::vector<uint32_t>(strips, uint32_t(stream.size())));
+            const std::string bytes = t.bytes();
+            ASSERT_LE(bytes.size(), c.fileBytes - 1);
+            ASSERT_TRUE(writeFileBytes(path, bytes, c.fileBytes - (shorter ? 1 : 0)));
+            const NamedRead r = readByName(path, Picture(int(c.width), int(c.height)));
+            ASSERT_TRUE(r.run.finished) << r.run.ending();
+            EXPECT_EQ(shorter ? volmar::testing::refusalOf(path, "the file is truncated or corrupt") : "ok", r.text);
+        }
 }
 
 }  // namespace
