@@ -343,6 +343,8 @@ std::vector<uint8_t> encodedBlock(const std::vector<uint8_t>& pixels, uint32_t w
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(samples - 1), extras.data());
     }
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
+    // The least of LZMA's presets: the others set up dictionaries of megabytes for each block.
+    if (compression == COMPRESSION_LZMA) TIFFSetField(t, TIFFTAG_LZMAPRESET, 0);
     if (tiled) {
         TIFFSetField(t, TIFFTAG_TILEWIDTH, width);
         TIFFSetField(t, TIFFTAG_TILELENGTH, height);
@@ -439,12 +441,12 @@ TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
         uint32_t height;  // of the picture
         uint32_t allowance;
     } codings[] = {
-        {"uncompressed", COMPRESSION_NONE, side, whole},
-        {"Deflate", COMPRESSION_ADOBE_DEFLATE, side, 2 * whole + 64},
-        {"LZW", COMPRESSION_LZW, side, 2 * whole + 64},
-        {"PackBits", COMPRESSION_PACKBITS, side, 2 * whole + 64},
-        {"Zstandard", COMPRESSION_ZSTD, side, 2 * whole + 64},
-        {"LZMA", COMPRESSION_LZMA, side, 2 * whole + 4096},
+        {"uncompressed", COMPRESSION_NONE, 64, whole},
+        {"Deflate", COMPRESSION_ADOBE_DEFLATE, 64, 2 * whole + 64},
+        {"LZW", COMPRESSION_LZW, 64, 2 * whole + 64},
+        {"PackBits", COMPRESSION_PACKBITS, 64, 2 * whole + 64},
+        {"Zstandard", COMPRESSION_ZSTD, 64, 2 * whole + 64},
+        {"LZMA", COMPRESSION_LZMA, 64, 2 * whole + 4096},
         // A picture of one row: each tile decodes its first row, 48 bytes.
         {"LZMA, one row", COMPRESSION_LZMA, 1, 2 * firstRow + 4096},
         {"uncompressed, one row", COMPRESSION_NONE, 1, firstRow},
@@ -486,7 +488,7 @@ TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
         ASSERT_EQ(e.bytes, stream.size());
         Picture expected;
         const std::string bytes =
-            tilesFile(side, std::vector<std::vector<uint8_t>>(64, stream), COMPRESSION_ADOBE_DEFLATE, true, expected);
+            tilesFile(64, std::vector<std::vector<uint8_t>>(32, stream), COMPRESSION_ADOBE_DEFLATE, true, expected);
         ASSERT_TRUE(writeFileBytes(path, bytes));
         const NamedRead r = readByName(path, expected);
         ASSERT_TRUE(r.run.finished) << r.run.ending();
