@@ -671,5 +671,49 @@ TEST(TiffBuffers, AFileHoldsItsPictureAtItsCodingsGreatestRatio) {
         }
 }
 
+// Strips are read whole, several to a band of about 4 MiB and 32 rows; a
+// strip larger than the band a row at a time into bands of up to 32 rows.
+// Grey pictures 4096 pixels wide in Deflate strips of 4 MiB, of 4 MiB and
+// one row, and of 33 rows, each with a shorter last strip, read as made.
+TEST(TiffBuffers, StripsReadInBandsOfRowsAtTheBandsSizeShowAsMade) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("bands.tif"));
+    const uint32_t width = 4096;
+    const struct {
+        const char* name;
+        uint32_t height, rows;
+    } cases[] = {
+        {"strips of 4 MiB", 1030, 1024},
+        {"strips of 4 MiB and one row", 1030, 1025},
+        {"strips of 33 rows", 70, 33},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffBuilder t;
+        std::vector<uint32_t> offsets, counts;
+        Picture expected(int(width), int(c.height));
+        for (uint32_t top = 0; top < c.height; top += c.rows) {
+            const uint32_t rows = std::min(c.rows, c.height - top);
+            std::vector<uint8_t> strip(size_t(width) * rows);
+            for (uint32_t y = 0; y < rows; ++y)
+                for (uint32_t x = 0; x < width; ++x) {
+                    const uint8_t v = dataByte(uint64_t(top + y) * 4099 + x);
+                    strip[size_t(y) * width + x] = v;
+                    expected.setPixel(int(x), int(top + y), makeColour(v, v, v));
+                }
+            const std::vector<uint8_t> stream = TiffBuilder::deflated(strip);
+            offsets.push_back(t.addData(stream));
+            counts.push_back(uint32_t(stream.size()));
+        }
+        t.setLayout(width, c.height, 0, c.rows, PHOTOMETRIC_MINISBLACK, 1, 8, COMPRESSION_ADOBE_DEFLATE, offsets,
+                    counts);
+        ASSERT_TRUE(writeFileBytes(path, t.bytes()));
+        const NamedRead r = readByName(path, expected);
+        ASSERT_TRUE(r.run.finished) << r.run.ending();
+        EXPECT_EQ("ok", r.text);
+    }
+}
+
 }  // namespace
 }  // namespace volmar::imaging
