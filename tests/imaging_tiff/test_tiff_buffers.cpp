@@ -561,6 +561,13 @@ TEST(TiffBuffers, BlocksClaimingFarMoreThanTheirSizeAreRefusedAtLibtiffsLimits) 
 
 // ---- What a reading may take, at its bounds ----
 
+// What refusing a file may take: far less than the blocks or tables refused.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kRefusedKiB = 32 * 1024;
+#else
+constexpr int64_t kRefusedKiB = 16 * 1024;
+#endif
+
 // A grey picture of 16-bit samples with `samples` - 1 extra samples a pixel
 // (dropped), all zeros, in strips of `rows` rows that all take one Deflate
 // stream: the file, padded so that it can hold the picture at Deflate's
@@ -623,6 +630,11 @@ TEST(TiffBuffers, WhatAReadingTakesIsBoundedAtItsLimits) {
         const NamedRead r = readByName(path, black);
         ASSERT_TRUE(r.run.finished) << r.run.ending();
         EXPECT_EQ(0u, r.text.find(c.text == "ok" ? c.text : volmar::testing::refusalOf(path, c.text))) << r.text;
+        // Refused, nothing of the claim was allocated (the address
+        // sanitizer's shadow and its own tables take some more).
+        if (c.text.rfind("the TIFF data", 0) != 0 && c.text != "ok") {
+            EXPECT_LT(r.run.peakGrowthKiB, kRefusedKiB);
+        }
     }
 }
 
