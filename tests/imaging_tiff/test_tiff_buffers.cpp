@@ -35,17 +35,23 @@ using volmar::testing::writeFileBytes;
 // repeats at another place, so that bytes taken from the wrong place show.
 uint8_t dataByte(uint64_t i) { return uint8_t((i * 2654435761u) >> 13 ^ i >> 8); }
 
+// How much of the file reading it may read.
+enum class Reads {
+    Once,       // the strips' bytes once (and the directory)
+    AtMostTwice,
+    NotTheGap,  // less than the file without half its unused gap
+};
+
 // An uncompressed 8-bit picture, grey or RGB in three planes, in strips of
 // `rows` rows whose bytes lie at `at` in a run of data bytes (laid down from
-// offset 8 of the file), each strip counting exactly its pixels' bytes, or
-// `claim` bytes where that is more (the file holding them).
+// offset 8 of the file), each strip counting exactly its pixels' bytes.
 struct PlacedStrips {
     const char* name;
     uint32_t width, height, rows;
     bool rgbPlanes;
     std::vector<uint64_t> at;  // where each strip's bytes start in the data
     uint64_t dataBytes;
-    uint32_t claim = 0;
+    Reads reads = Reads::AtMostTwice;
     uint64_t gapAt = 0, gapBytes = 0;  // a run of zeros in the data that no strip takes
 };
 
@@ -64,7 +70,7 @@ std::string placedStripsFile(const PlacedStrips& s, Picture& expected) {
     for (uint32_t k = 0; k < perPlane * planes; ++k) {
         const uint32_t rows = std::min(s.rows, s.height - k % perPlane * s.rows);
         offsets.push_back(base + uint32_t(s.at[k]));
-        counts.push_back(std::max(rows * s.width, s.claim));
+        counts.push_back(rows * s.width);
     }
     t.setLayout(s.width, s.height, 0, s.rows, s.rgbPlanes ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK,
                 uint16_t(planes), 8, COMPRESSION_NONE, offsets, counts);
@@ -87,7 +93,8 @@ int64_t bytesTaken(const PlacedStrips& s) {
     std::vector<std::pair<uint64_t, uint64_t>> spans;
     const uint32_t perPlane = (s.height + s.rows - 1) / s.rows;
     for (size_t k = 0; k < s.at.size(); ++k)
-        spans.push_back({s.at[k], s.at[k] + uint64_t(std::min(s.rows, s.height - uint32_t(k % perPlane) * s.rows)) * s.width});
+        spans.push_back(
+            {s.at[k], s.at[k] + uint64_t(std::min(s.rows, s.height - uint32_t(k % perPlane) * s.rows)) * s.width});
     std::sort(spans.begin(), spans.end());
     int64_t taken = 0;
     uint64_t end = 0;
@@ -113,13 +120,6 @@ int64_t besidesBlocks(int64_t file, int64_t directory) {
     return std::min<int64_t>(file, 256 * 1024) + 3 * directory + 1024;
 }
 
-// How much of the file reading it may read.
-enum class Reads {
-    Once,       // the strips' bytes once (and the directory)
-    AtMostTwice,
-    NotTheGap,  // less than the file without half its unused gap
-};
-
 // Strips laid through a file of more than the reader's window (256 KiB) in
 // every way the window and a block read by itself meet them: filling the
 // window exactly, one ending a byte past it, strips after a long gap, strips
@@ -138,13 +138,16 @@ TEST(TiffBuffers, StripsAcrossTheFileWindowReadAsMadeReadingLittle) {
     std::vector<uint64_t> backwards = oneAfterTheOther(20, 30000);
     std::reverse(backwards.begin(), backwards.end());
     const PlacedStrips cases[] = {
-        {"strips of 64 KiB, four to the window", 1024, 640, 64, false, oneAfterTheOther(10, 64 * kib), 640 * kib},
+        {"strips of 64 KiB, four to the window", 1024, 640, 64, false, oneAfterTheOther(10, 64 * kib), 640 * kib,
+         Reads::Once},
         // 481 by 109 pixels: 52429 bytes, five of them 256 KiB and 1.
         {"the fifth strip ends a byte past the window", 481, 12 * 109, 109, false, oneAfterTheOther(12, 52429),
          12 * 52429},
-        {"strips after a gap of 2 MiB", 1000, 500, 50, false, gap, 500000 + 2048 * kib, 0, 250000, 2048 * kib},
+        {"strips after a gap of 2 MiB", 1000, 500, 50, false, gap, 500000 + 2048 * kib, Reads::NotTheGap, 250000,
+         2048 * kib},
         {"strips last to first", 1000, 600, 30, false, backwards, 600000},
-        {"large strips all at one place", 1000, 8 * 140, 140, false, std::vector<uint64_t>(8, 0), 2 * big},
+        {"large strips all at one place", 1000, 8 * 140, 140, false, std::vector<uint64_t>(8, 0), 2 * big,
+         Reads::Once},
         {"a large strip at one place, again, elsewhere, again, back", 1000, 6 * 140, 140, false,
          {0, 0, 2 * big, 2 * big, 0, big}, 3 * big},
         {"large strips sharing part of their bytes", 1000, 4 * 140, 140, false,
@@ -155,11 +158,8 @@ TEST(TiffBuffers, StripsAcrossTheFileWindowReadAsMadeReadingLittle) {
         {"a short strip, a long one at its place, a short one inside it", 1000, 420, 280, true,
          {0, 2 * big, 2 * big, 2 * big + big / 2, 5 * big, 7 * big}, 8 * big},
     };
-    const Reads reads[] = {Reads::Once,      Reads::AtMostTwice, Reads::NotTheGap, Reads::AtMostTwice,
-                           Reads::Once,      Reads::AtMostTwice, Reads::AtMostTwice, Reads::AtMostTwice};
     const QString path = dir.filePath(QStringLiteral("strips.tif"));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const PlacedStrips& c = cases[i];
+    for (const PlacedStrips& c : cases) {
         SCOPED_TRACE(c.name);
         Picture expected;
         const std::string bytes = placedStripsFile(c, expected);
@@ -169,7 +169,7 @@ TEST(TiffBuffers, StripsAcrossTheFileWindowReadAsMadeReadingLittle) {
         ASSERT_TRUE(r.run.finished) << r.run.ending();
         EXPECT_EQ("ok", r.text);
         const int64_t file = int64_t(bytes.size());
-        switch (reads[i]) {
+        switch (c.reads) {
         case Reads::Once: {
             // The strips' bytes once, and the directory with the last window.
             const int64_t directory = file - 8 - int64_t(std::max(c.dataBytes, uint64_t(c.width) * c.height));
@@ -238,8 +238,8 @@ TEST(TiffBuffers, APalettesColoursAreEightBitValuesWhereNoneIsAbove255) {
         {"4 bits, 256 in green", 4, with(eightBit(4), 16 + 4, 256), true},
         {"4 bits, 256 in blue", 4, with(eightBit(4), 3 * 16 - 1, 256), true},
         {"8 bits, 256 in the last entry of blue", 8, with(eightBit(8), 3 * 256 - 1, 256), true},
-        {"2 bits, 16-bit values", 2, {0, 0x8000, 0xffff, 0x1234, 0x00ff, 0xff00, 0x7f80, 0x0100, 0xfedc, 0x0000, 0x4242, 0x9999},
-         true},
+        {"2 bits, 16-bit values", 2,
+         {0, 0x8000, 0xffff, 0x1234, 0x00ff, 0xff00, 0x7f80, 0x0100, 0xfedc, 0x0000, 0x4242, 0x9999}, true},
     };
     const QString path = dir.filePath(QStringLiteral("palette.tif"));
     for (const auto& c : cases) {
@@ -548,7 +548,7 @@ TEST(TiffBuffers, BlocksClaimingFarMoreThanTheirSizeAreRefusedAtLibtiffsLimits) 
         const NamedRead r = readByName(path, expected);
         ASSERT_TRUE(r.run.finished) << r.run.ending();
         const std::string refusal =
-            std::string(c.tiled ? "Too large tile byte count " : "Too large strip byte count ") + std::to_string(c.count);
+            std::string("Too large ") + (c.tiled ? "tile" : "strip") + " byte count " + std::to_string(c.count);
         if (c.refused) {
             EXPECT_NE(std::string::npos, r.text.find(refusal)) << r.text;
         } else {

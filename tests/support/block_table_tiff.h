@@ -1,11 +1,11 @@
 // TIFF files of many strips or tiles of one byte each, for the tests and the
 // benchmark of what reading their tables costs: little-endian, 8-bit plain
 // samples, RGB (in planes, one row a strip) or a palette of 1 to 8 bits (in
-// tiles), with the
-// offsets and byte counts of the blocks stored as SHORTs. Only the entries of
-// the first `realBlocks` blocks are written; the rest of the tables is a hole
-// of zeros, which takes no room on the disk, so that a file of hundreds of
-// megabytes of tables is quick to write and takes a few kilobytes.
+// tiles), with the offsets and byte counts of the blocks stored as SHORTs.
+// Only the entries of the first `realBlocks` blocks are written; the rest of
+// the tables is a hole of zeros, which takes no room on the disk, so that a
+// file of hundreds of megabytes of tables is quick to write and takes a few
+// kilobytes.
 #pragma once
 
 #include <fcntl.h>
