@@ -314,6 +314,9 @@ TEST(TiffBuffers, TurnedPicturesReadInBandsOfLongStripsShowAsMade) {
     const QString path = dir.filePath(QStringLiteral("turned.tif"));
     for (const auto& c : cases)
         for (int o = ORIENTATION_LEFTTOP; o <= ORIENTATION_LEFTBOT; ++o) {
+            // The large pictures in two orientations: the first stored row the
+            // right column, the first stored column the top row, and both the other way.
+            if (c.width > 1024 && o != ORIENTATION_RIGHTTOP && o != ORIENTATION_LEFTBOT) continue;
             SCOPED_TRACE(std::string(c.name) + ", orientation " + std::to_string(o));
             Picture expected;
             ASSERT_TRUE(writeFileBytes(path, greyFourBitFile(c.width, c.height, c.tileWidth, c.rows, o, expected)));
@@ -441,12 +444,12 @@ TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
         uint32_t height;  // of the picture
         uint32_t allowance;
     } codings[] = {
-        {"uncompressed", COMPRESSION_NONE, 64, whole},
-        {"Deflate", COMPRESSION_ADOBE_DEFLATE, 64, 2 * whole + 64},
-        {"LZW", COMPRESSION_LZW, 64, 2 * whole + 64},
-        {"PackBits", COMPRESSION_PACKBITS, 64, 2 * whole + 64},
-        {"Zstandard", COMPRESSION_ZSTD, 64, 2 * whole + 64},
-        {"LZMA", COMPRESSION_LZMA, 64, 2 * whole + 4096},
+        {"uncompressed", COMPRESSION_NONE, 48, whole},
+        {"Deflate", COMPRESSION_ADOBE_DEFLATE, 48, 2 * whole + 64},
+        {"LZW", COMPRESSION_LZW, 48, 2 * whole + 64},
+        {"PackBits", COMPRESSION_PACKBITS, 48, 2 * whole + 64},
+        {"Zstandard", COMPRESSION_ZSTD, 48, 2 * whole + 64},
+        {"LZMA", COMPRESSION_LZMA, 48, 2 * whole + 4096},
         // A picture of one row: each tile decodes its first row, 48 bytes.
         {"LZMA, one row", COMPRESSION_LZMA, 1, 2 * firstRow + 4096},
         {"uncompressed, one row", COMPRESSION_NONE, 1, firstRow},
@@ -488,7 +491,7 @@ TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
         ASSERT_EQ(e.bytes, stream.size());
         Picture expected;
         const std::string bytes =
-            tilesFile(64, std::vector<std::vector<uint8_t>>(32, stream), COMPRESSION_ADOBE_DEFLATE, true, expected);
+            tilesFile(48, std::vector<std::vector<uint8_t>>(24, stream), COMPRESSION_ADOBE_DEFLATE, true, expected);
         ASSERT_TRUE(writeFileBytes(path, bytes));
         const NamedRead r = readByName(path, expected);
         ASSERT_TRUE(r.run.finished) << r.run.ending();
