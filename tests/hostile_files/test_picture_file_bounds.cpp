@@ -46,6 +46,7 @@ using volmar::testing::OpenWatch;
 using volmar::testing::runInChild;
 using volmar::testing::webpLosslessClaiming;
 using volmar::testing::webpTiff;
+using volmar::testing::withWebpClaim;
 namespace s = samples;
 
 // Well beyond what refusing a file needs, far below any of the pictures
@@ -475,6 +476,9 @@ TEST(PictureFileBounds, AJbigStreamLargerThanItsTiffIsNeverDecoded) {
         {"height of about 2^32", 1, 64, 0xFFFF0028u, refused + "64 by 4294901800 pixels in 1 bit planes"},
         {"width of about 2^32, height 20", 1, 0xFFFFFFF0u, 20, refused + "4294967280 by 20 pixels in 1 bit planes"},
         {"one row more than the strip", 1, 64, 41, refused + "64 by 41 pixels in 1 bit planes"},
+        {"one column more than the strip", 1, 65, 40, refused + "65 by 40 pixels in 1 bit planes"},
+        {"as large as the strip, stated anew", 1, 64, 40, "ok"},
+        {"2 bit planes", 2, 64, 40, refused + "64 by 40 pixels in 2 bit planes"},
         {"255 bit planes", 255, 64, 40, refused + "64 by 40 pixels in 255 bit planes"},
     };
     const QString path = dir.filePath(QStringLiteral("jbig.tif"));
@@ -515,6 +519,14 @@ TEST(PictureFileBounds, AWebpStreamLargerThanItsStripOrTileIsNeverDecoded) {
     const QByteArray claim = webpLosslessClaiming(16383);
     const std::string refused =
         "the WebP data of the TIFF claims a picture of 16383 by 16383 pixels, which does not fit its ";
+    const QByteArray strips24 = webpTiff(picture, false, {}, COMPRESSION_WEBP, 24);
+    const QByteArray wideTiles = webpTiff(picture, true, {}, COMPRESSION_WEBP, 0, 32, 16);
+    const QByteArray highTiles = webpTiff(picture, true, {}, COMPRESSION_WEBP, 0, 16, 32);
+    // The refusal of a stream claiming `w` by `h` pixels in its `block`.
+    const auto claiming = [](int w, int h, const std::string& block) {
+        return "the WebP data of the TIFF claims a picture of " + std::to_string(w) + " by " + std::to_string(h) +
+               " pixels, which does not fit its " + block;
+    };
     const struct {
         const char* name;
         QByteArray data;
@@ -523,6 +535,26 @@ TEST(PictureFileBounds, AWebpStreamLargerThanItsStripOrTileIsNeverDecoded) {
         {"strip as written", webpTiff(picture, false), "ok"},
         {"tile as written", webpTiff(picture, true), "ok"},
         {"strips of 24 rows as written", webpTiff(picture, false, {}, COMPRESSION_WEBP, 24), "ok"},
+        // Each stream against its own strip or tile, at its size and one
+        // past it: the last strip of 16 rows, tiles wider than high and
+        // higher than wide.
+        {"first strip of 24 rows claiming 25",
+         withWebpClaim(strips24, 0, 64, 25), claiming(64, 25, "strip of 64 by 24 pixels")},
+        {"first strip of 24 rows claiming 65 columns",
+         withWebpClaim(strips24, 0, 65, 24), claiming(65, 24, "strip of 64 by 24 pixels")},
+        {"last strip of 16 rows claiming 16", withWebpClaim(strips24, 2, 64, 16), "ok"},
+        {"last strip of 16 rows claiming 17",
+         withWebpClaim(strips24, 2, 64, 17), claiming(64, 17, "strip of 64 by 16 pixels")},
+        {"tiles of 32 by 16 as written", wideTiles, "ok"},
+        {"a tile of 32 by 16 claiming 33 by 16",
+         withWebpClaim(wideTiles, 5, 33, 16), claiming(33, 16, "tile of 32 by 16 pixels")},
+        {"a tile of 32 by 16 claiming 32 by 17",
+         withWebpClaim(wideTiles, 5, 32, 17), claiming(32, 17, "tile of 32 by 16 pixels")},
+        {"tiles of 16 by 32 as written", highTiles, "ok"},
+        {"a tile of 16 by 32 claiming 17 by 32",
+         withWebpClaim(highTiles, 7, 17, 32), claiming(17, 32, "tile of 16 by 32 pixels")},
+        {"a tile of 16 by 32 claiming 16 by 33",
+         withWebpClaim(highTiles, 7, 16, 33), claiming(16, 33, "tile of 16 by 32 pixels")},
         {"strip claiming 16383 by 16383", webpTiff(picture, false, claim), refused + "strip of 64 by 64 pixels"},
         {"tile claiming 16383 by 16383", webpTiff(picture, true, claim), refused + "tile of 64 by 64 pixels"},
         {"jpeg strip claiming 16384 by 16384", jpegTiffClaiming(picture, 16384),

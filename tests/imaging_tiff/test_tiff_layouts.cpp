@@ -17,13 +17,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "child_run.h"
 #include "image_io.h"
 #include "tiff_builder.h"
+#include "tiff_file_reads.h"
 
 namespace volmar::imaging {
 namespace {
@@ -676,16 +675,6 @@ std::string blocksFile(const Rgba& src, const Blocks& b, Picture& expected) {
     return t.bytes();
 }
 
-// Bytes that this process has read through read(2) and its kin.
-int64_t bytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    int64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:") return value;
-    return -1;
-}
-
 // Tiles of one pixel and of 16 by 16, strips of one row and of a few, RGB,
 // palettes of 1 to 8 bits and grey of 4 bits, in every orientation, their
 // blocks' bytes one after the other, last to first, or shared by all blocks,
@@ -725,21 +714,11 @@ TEST(TiffLayouts, SharedAndTinyBlocksReadAsMadeReadingLittleOfTheFile) {
         SCOPED_TRACE(std::string(b.name) + ", orientation " + std::to_string(b.orientation));
         Picture expected;
         const std::string bytes = blocksFile(src, b, expected);
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(qint64(bytes.size()), f.write(bytes.data(), qint64(bytes.size())));
-        }
-        const auto run = volmar::testing::runInChild([&] {
-            const int64_t before = bytesReadSoFar();
-            const ReadResult r = readImageFile(path);
-            const int64_t read = bytesReadSoFar() - before;
-            if (!r.ok()) return r.error.toStdString();
-            return std::string(r.picture.samePixels(expected) ? "ok " : "read wrong ") + std::to_string(read);
-        });
-        ASSERT_TRUE(run.finished) << run.ending();
-        EXPECT_EQ(0u, run.text.find("ok ")) << run.text;
-        const int64_t read = std::atoll(run.text.c_str() + run.text.find(' ') + 1);
+        ASSERT_TRUE(volmar::testing::writeFileBytes(path, bytes));
+        const volmar::testing::NamedRead r = volmar::testing::readByName(path, expected);
+        ASSERT_TRUE(r.run.finished) << r.run.ending();
+        EXPECT_EQ("ok", r.text);
+        const int64_t read = r.bytesRead;
         EXPECT_LE(read, 2 * int64_t(bytes.size()) + 16 * 4 * int64_t(b.width) * b.height) << "bytes read";
     }
 }

@@ -1,10 +1,11 @@
 // TIFF files of many strips or tiles of one byte each, for the tests and the
 // benchmark of what reading their tables costs: little-endian, 8-bit plain
-// samples, RGB (in planes, one row a strip) or a palette (in tiles), with the
-// offsets and byte counts of the blocks stored as SHORTs. Only the entries of
-// the first `realBlocks` blocks are written; the rest of the tables is a hole
-// of zeros, which takes no room on the disk, so that a file of hundreds of
-// megabytes of tables is quick to write and takes a few kilobytes.
+// samples, RGB (in planes, one row a strip) or a palette of 1 to 8 bits (in
+// tiles), with the offsets and byte counts of the blocks stored as SHORTs.
+// Only the entries of the first `realBlocks` blocks are written; the rest of
+// the tables is a hole of zeros, which takes no room on the disk, so that a
+// file of hundreds of megabytes of tables is quick to write and takes a few
+// kilobytes.
 #pragma once
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@ struct BlockTableTiff {
     bool palette = false;         // one sample of a palette instead, in tiles
     uint32_t tileWidth = 1, tileHeight = 1;  // of a palette picture
     uint64_t realBlocks = 0;      // blocks whose entries are written
+    uint16_t bits = 8;            // of a palette's index: 1, 2, 4 or 8
 };
 
 // The byte stored for block `i`; its offset points at it.
@@ -51,19 +53,19 @@ inline bool writeBlockTableTiff(const std::string& path, const BlockTableTiff& t
     };
     const uint32_t ifd = 8, entryCount = t.palette ? 12 : 10;
     const uint32_t dataAt = ifd + 2 + 12 * entryCount + 4;
-    const uint32_t mapAt = dataAt + 256;
-    const uint64_t offsetsAt = (mapAt + (t.palette ? 3 * 256 * 2 : 0) + 15) / 16 * 16;
+    const uint32_t mapAt = dataAt + 256, colours = 1u << t.bits;
+    const uint64_t offsetsAt = (mapAt + (t.palette ? 3 * colours * 2 : 0) + 15) / 16 * 16;
     const uint64_t countsAt = offsetsAt + 2 * blocks;
     if (countsAt + 2 * blocks > (uint64_t(1) << 32) || blocks > 0xFFFFFFFFu) return false;
     std::vector<Entry> entries = {{256, 4, 1, t.width},
                                   {257, 4, 1, t.height},
-                                  {258, 3, 1, 8},
+                                  {258, 3, 1, t.palette ? t.bits : 8u},
                                   {259, 3, 1, 1},
                                   {262, 3, 1, t.palette ? 3u : 2u}};
     if (t.palette)
         entries.insert(entries.end(), {{277, 3, 1, 1},
                                        {284, 3, 1, 1},
-                                       {320, 3, 3 * 256, mapAt},
+                                       {320, 3, 3 * colours, mapAt},
                                        {322, 4, 1, t.tileWidth},
                                        {323, 4, 1, t.tileHeight},
                                        {324, 3, uint32_t(blocks), uint32_t(offsetsAt)},
@@ -91,9 +93,9 @@ inline bool writeBlockTableTiff(const std::string& path, const BlockTableTiff& t
     put(at, 0, 4);
     for (int v = 0; v < 256; ++v) put(dataAt + uint32_t(v), uint64_t(v), 1);
     if (t.palette)
-        for (int k = 0; k < 256; ++k)
-            for (int c = 0; c < 3; ++c)
-                put(mapAt + 2 * (256 * c + k), ((paletteColour(k) >> (16 - 8 * c)) & 255) * 257, 2);
+        for (uint32_t k = 0; k < colours; ++k)
+            for (uint32_t c = 0; c < 3; ++c)
+                put(mapAt + 2 * (colours * c + k), ((paletteColour(int(k)) >> (16 - 8 * c)) & 255) * 257, 2);
     std::vector<uint8_t> offsets, counts;
     for (uint64_t i = 0; i < t.realBlocks && i < blocks; ++i) {
         const uint32_t offset = dataAt + blockValue(i);

@@ -12,6 +12,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -113,10 +114,12 @@ inline QByteArray webpLosslessClaiming(uint32_t side) {
 }
 
 // A WebP-coded (or JPEG-coded) RGB TIFF of 64 by 64 pixels in one strip or
-// tile (or in strips of `rows` rows), written by libtiff: the picture, or the
-// raw `stream` as its strip or tile.
+// tile (or in strips of `rows` rows, or tiles of `tileWidth` by `tileHeight`
+// pixels), written by libtiff: the picture, or the raw `stream` as its strip
+// or tile.
 inline QByteArray webpTiff(const Picture& picture, bool tiled, const QByteArray& stream = {},
-                    int compression = COMPRESSION_WEBP, uint32_t rows = 0) {
+                    int compression = COMPRESSION_WEBP, uint32_t rows = 0, uint32_t tileWidth = 0,
+                    uint32_t tileHeight = 0) {
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("webp.tif")));
     TIFF* t = TIFFOpen(path.constData(), "w");
@@ -125,36 +128,65 @@ inline QByteArray webpTiff(const Picture& picture, bool tiled, const QByteArray&
     setRgbFields(t, side, side);
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
     if (compression == COMPRESSION_WEBP) TIFFSetField(t, TIFFTAG_WEBP_LOSSLESS, 1);
+    const uint32_t blockWidth = tiled && tileWidth ? tileWidth : side;
+    const uint32_t blockHeight = tiled ? (tileHeight ? tileHeight : side) : rows ? rows : side;
     if (tiled) {
-        TIFFSetField(t, TIFFTAG_TILEWIDTH, side);
-        TIFFSetField(t, TIFFTAG_TILELENGTH, side);
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, blockWidth);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, blockHeight);
     } else {
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rows ? rows : side);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, blockHeight);
     }
-    std::vector<uint8_t> samples;
-    for (uint32_t y = 0; y < side; ++y)
-        for (uint32_t x = 0; x < side; ++x) {
-            const Colour c = picture.pixel(int(x), int(y));
-            samples.insert(samples.end(), {uint8_t(redOf(c)), uint8_t(greenOf(c)), uint8_t(blueOf(c))});
-        }
     void* raw = const_cast<char*>(stream.constData());
-    tmsize_t written;
+    tmsize_t written = 0;
     if (!stream.isEmpty()) {
         written = tiled ? TIFFWriteRawTile(t, 0, raw, stream.size()) : TIFFWriteRawStrip(t, 0, raw, stream.size());
-    } else if (rows) {
-        written = 0;
-        const size_t rowBytes = size_t(side) * 3;
-        for (uint32_t top = 0; top < side && written >= 0; top += rows)
-            written = TIFFWriteEncodedStrip(t, top / rows, samples.data() + top * rowBytes,
-                                            tmsize_t(std::min(rows, side - top) * rowBytes));
     } else {
-        written = tiled ? TIFFWriteEncodedTile(t, 0, samples.data(), tmsize_t(samples.size()))
-                        : TIFFWriteEncodedStrip(t, 0, samples.data(), tmsize_t(samples.size()));
+        // Each block's pixels, rows of a tile beyond the picture black.
+        std::vector<uint8_t> block;
+        for (uint32_t top = 0; top < side && written >= 0; top += blockHeight)
+            for (uint32_t left = 0; left < side && written >= 0; left += blockWidth) {
+                const uint32_t height = tiled ? blockHeight : std::min(blockHeight, side - top);
+                block.assign(size_t(blockWidth) * height * 3, 0);
+                for (uint32_t y = 0; y < height && top + y < side; ++y)
+                    for (uint32_t x = 0; x < blockWidth && left + x < side; ++x) {
+                        const Colour c = picture.pixel(int(left + x), int(top + y));
+                        uint8_t* p = block.data() + (size_t(y) * blockWidth + x) * 3;
+                        p[0] = uint8_t(redOf(c)), p[1] = uint8_t(greenOf(c)), p[2] = uint8_t(blueOf(c));
+                    }
+                written = tiled ? TIFFWriteTile(t, block.data(), left, top, 0, 0)
+                                : TIFFWriteEncodedStrip(t, top / blockHeight, block.data(), tmsize_t(block.size()));
+            }
     }
     TIFFClose(t);
     if (written < 0) return {};
     QFile f(QFile::decodeName(path));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The WebP-coded TIFF `file` (little-endian, written by libtiff) with the
+// lossless stream of its strip or tile `block` changed to claim `width` by
+// `height` pixels; empty where that stream is no lossless one in a RIFF file.
+inline QByteArray withWebpClaim(QByteArray file, uint32_t block, uint32_t width, uint32_t height) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("claim.tif"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(file) != file.size()) return {};
+    }
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!t) return {};
+    const uint64_t at = TIFFGetStrileOffset(t, block);
+    TIFFClose(t);
+    if (at + 25 > uint64_t(file.size()) || file.mid(qsizetype(at), 4) != "RIFF" ||
+        file.mid(qsizetype(at) + 12, 4) != "VP8L" || uint8_t(file[qsizetype(at) + 20]) != 0x2f)
+        return {};
+    // 14 bits of the width less one, then 14 of the height less one, lowest
+    // bits first, after the signature.
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(file[qsizetype(at) + 21 + i])) << (8 * i);
+    v = (v & ~0x0fffffffu) | (width - 1) | (height - 1) << 14;
+    for (int i = 0; i < 4; ++i) file[qsizetype(at) + 21 + i] = char(v >> (8 * i));
+    return file;
 }
 
 // The JPEG-coded TIFF of the picture in one strip, its JPEG stream's frame
