@@ -1,5 +1,7 @@
 #include "tiff_io.h"
 
+#include "tiff_file_map.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -53,12 +55,14 @@ toff_t seekProc(thandle_t h, toff_t off, int whence) {
 
 int closeProc(thandle_t) { return 0; }
 toff_t sizeProc(thandle_t h) { return mem(h)->size; }
-// Bytes held in memory are handed to libtiff as a mapped file; a file is
-// read a strip or tile at a time.
+// Bytes held in memory are handed to libtiff as a mapped file, and so is a
+// file's map, which reads each piece of the file as it is first touched.
 int mapProc(thandle_t h, void** base, toff_t* size) {
     Memory* m = mem(h);
-    if (!m->source || !m->source->memory()) return 0;
-    *base = const_cast<uint8_t*>(m->source->memory());
+    if (!m->source) return 0;
+    if (m->map) *base = m->map->base();
+    else if (m->source->memory()) *base = const_cast<uint8_t*>(m->source->memory());
+    else return 0;
     *size = m->size;
     return 1;
 }

@@ -14,8 +14,11 @@
 
 namespace volmar::imaging::codec::tiff {
 
+class FileMap;
+
 struct Memory {
     const Source* source = nullptr;  // reading
+    FileMap* map = nullptr;  // a file read as though mapped (see tiff_file_map.h), else none
     std::vector<uint8_t>* out = nullptr;  // writing
     uint64_t size = 0;
     uint64_t pos = 0;

@@ -1,0 +1,202 @@
+#include "tiff_file_map.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+
+namespace volmar::imaging::codec::tiff {
+
+namespace {
+
+// The file is read in pieces of this size, each when it is first touched.
+constexpr uint64_t kPiece = uint64_t(64) << 10;
+// Pieces kept at once (16 MiB); beyond them the oldest is given back.
+constexpr uint32_t kKept = 256;
+
+// The maps in use, for the fault handler: a slot holds a map and the range of
+// addresses it serves. A slot is filled and emptied by the thread whose map
+// it holds; the handler, on the thread that faulted, looks for the slot whose
+// range holds the address (ranges of maps in use never overlap).
+struct Slot {
+    std::atomic<FileMap*> map{nullptr};
+    std::atomic<uintptr_t> begin{0}, end{0};
+};
+constexpr int kSlots = 32;
+Slot g_slots[kSlots];
+
+std::atomic<void (*)(uint64_t)> g_readHook{nullptr};
+
+struct sigaction g_previous {};
+thread_local bool t_chaining = false;
+
+// The handler that was there before, for every fault that is not a map's;
+// where that handler hands the fault back here (two handlers that each keep
+// the other as their previous one), the default action ends the process.
+void chain(int sig, siginfo_t* info, void* context) {
+    if (t_chaining) {
+        std::signal(sig, SIG_DFL);
+        return;
+    }
+    t_chaining = true;
+    if ((g_previous.sa_flags & SA_SIGINFO) && g_previous.sa_sigaction) {
+        g_previous.sa_sigaction(sig, info, context);
+    } else if (!(g_previous.sa_flags & SA_SIGINFO) && g_previous.sa_handler != SIG_DFL &&
+               g_previous.sa_handler != SIG_IGN) {
+        g_previous.sa_handler(sig);
+    } else {
+        // The instruction runs again and the default action takes place.
+        std::signal(sig, SIG_DFL);
+    }
+    t_chaining = false;
+}
+
+void onFault(int sig, siginfo_t* info, void* context) {
+    const int savedErrno = errno;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+    for (Slot& slot : g_slots) {
+        FileMap* map = slot.map.load(std::memory_order_acquire);
+        if (!map || address < slot.begin.load(std::memory_order_relaxed) ||
+            address >= slot.end.load(std::memory_order_relaxed) || slot.map.load(std::memory_order_acquire) != map)
+            continue;
+        if (map->load(address)) {
+            errno = savedErrno;
+            return;
+        }
+        break;
+    }
+    errno = savedErrno;
+    chain(sig, info, context);
+}
+
+bool installHandler() {
+    static const bool installed = [] {
+        struct sigaction sa {};
+        sa.sa_sigaction = onFault;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        return sigaction(SIGSEGV, &sa, &g_previous) == 0;
+    }();
+    return installed;
+}
+
+int takeSlot(FileMap* map, uintptr_t begin, uintptr_t end) {
+    static std::mutex taking;
+    const std::lock_guard<std::mutex> lock(taking);
+    for (int i = 0; i < kSlots; ++i) {
+        Slot& slot = g_slots[i];
+        if (slot.map.load(std::memory_order_relaxed)) continue;
+        slot.begin.store(begin, std::memory_order_relaxed);
+        slot.end.store(end, std::memory_order_relaxed);
+        slot.map.store(map, std::memory_order_release);
+        return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<FileMap> FileMap::of(const Source& source) {
+    if (source.memory() || source.descriptor() < 0 || source.size() == 0 || !installHandler()) return nullptr;
+    std::unique_ptr<FileMap> map(new FileMap);
+    map->fd_ = source.descriptor();
+    map->size_ = source.size();
+    map->pieces_ = (map->size_ + kPiece - 1) / kPiece;
+    if (map->pieces_ > UINT32_MAX || map->pieces_ * kPiece > uint64_t(SIZE_MAX)) return nullptr;
+    const size_t reserved = size_t(map->pieces_ * kPiece);
+    void* base = ::mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (base == MAP_FAILED) return nullptr;
+    map->base_ = static_cast<uint8_t*>(base);
+    map->present_.reset(new uint8_t[size_t(map->pieces_)]());
+    map->ring_.reset(new uint32_t[kKept]);
+    map->slot_ = takeSlot(map.get(), uintptr_t(base), uintptr_t(base) + reserved);
+    if (map->slot_ < 0) return nullptr;  // the destructor gives the range back
+    return map;
+}
+
+FileMap::~FileMap() {
+    if (slot_ >= 0) g_slots[slot_].map.store(nullptr, std::memory_order_release);
+    if (base_) ::munmap(base_, size_t(pieces_ * kPiece));
+}
+
+void FileMap::evictOldest() {
+    const uint32_t piece = ring_[ringStart_];
+    ringStart_ = (ringStart_ + 1) % kKept;
+    --ringCount_;
+    uint8_t* at = base_ + piece * kPiece;
+    // Given back, the pages read as zeros when next made accessible.
+    ::madvise(at, size_t(kPiece), MADV_DONTNEED);
+    ::mprotect(at, size_t(kPiece), PROT_NONE);
+    present_[piece] = 0;
+}
+
+bool FileMap::load(uintptr_t address) {
+    const uintptr_t begin = uintptr_t(base_);
+    if (address < begin) return false;
+    const uint64_t piece = (address - begin) / kPiece;
+    if (piece >= pieces_ || present_[piece]) return false;
+    if (ringCount_ == kKept) evictOldest();
+    uint8_t* at = base_ + piece * kPiece;
+    if (::mprotect(at, size_t(kPiece), PROT_READ | PROT_WRITE) != 0) return false;
+    present_[piece] = 1;
+    ring_[(ringStart_ + ringCount_) % kKept] = uint32_t(piece);
+    ++ringCount_;
+    const uint64_t offset = piece * kPiece;
+    const size_t length = size_t(std::min<uint64_t>(kPiece, size_ - offset));
+    if (auto hook = g_readHook.load(std::memory_order_relaxed)) hook(offset);
+    const uint64_t before = read_.load(std::memory_order_relaxed);
+    if (before + length > limit_) {
+        overRead_.store(true, std::memory_order_relaxed);
+        return true;  // zeros
+    }
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd_, at + done, length - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error_.store(errno, std::memory_order_relaxed);
+            break;
+        }
+        if (got == 0) {
+            shortened_.store(true, std::memory_order_relaxed);
+            break;
+        }
+        done += size_t(got);
+    }
+    read_.store(before + done, std::memory_order_relaxed);
+    return true;
+}
+
+QString FileMap::fault() const {
+    if (shortened_.load(std::memory_order_relaxed)) return QStringLiteral("the file changed while it was read");
+    if (const int code = error_.load(std::memory_order_relaxed)) return QString::fromLocal8Bit(std::strerror(code));
+    if (overRead_.load(std::memory_order_relaxed))
+        return QStringLiteral("the TIFF strips or tiles read the same parts of the file over and over");
+    return QString();
+}
+
+FileStamp FileStamp::of(const Source& source) {
+    FileStamp s;
+    struct stat st {};
+    if (source.descriptor() < 0 || ::fstat(source.descriptor(), &st) != 0) return s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modified = st.st_mtim;
+    s.changed = st.st_ctim;
+    s.known = true;
+    return s;
+}
+
+bool FileStamp::operator==(const FileStamp& o) const {
+    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return known == o.known && device == o.device && inode == o.inode && size == o.size && same(modified, o.modified) &&
+           same(changed, o.changed);
+}
+
+void setFileMapReadHookForTests(void (*hook)(uint64_t offset)) { g_readHook.store(hook, std::memory_order_relaxed); }
+
+}  // namespace volmar::imaging::codec::tiff
