@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes_read.h"
 #include "child_run.h"
 #include "image_io.h"
 #include "tiff_builder.h"
@@ -676,15 +677,7 @@ std::string blocksFile(const Rgba& src, const Blocks& b, Picture& expected) {
     return t.bytes();
 }
 
-// Bytes that this process has read through read(2) and its kin.
-int64_t bytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    int64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:") return value;
-    return -1;
-}
+using volmar::testing::bytesReadSoFar;
 
 // Tiles of one pixel and of 16 by 16, strips of one row and of a few, RGB,
 // palettes of 1 to 8 bits and grey of 4 bits, in every orientation, their

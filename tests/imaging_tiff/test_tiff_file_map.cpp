@@ -1,0 +1,219 @@
+// TIFF files named by the user in the codings that libtiff decodes, read
+// through the reader's map of the file (each piece read when first touched):
+// blocks that all claim the same megabyte read little of the file, a file
+// shortened or written to while it is read is refused with a clear message,
+// and blocks that read the same parts of a large file over and over are
+// stopped. Every read runs in a child process, opened by name.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <tiffio.h>
+
+#include <string>
+#include <vector>
+
+#include "bytes_read.h"
+#include "child_run.h"
+#include "image_io.h"
+#include "shared_claim_tiff.h"
+#include "tiff_file_map.h"
+
+namespace volmar::imaging {
+namespace {
+
+using volmar::testing::bytesReadSoFar;
+
+QByteArray contentsOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a read by name in a child gave: "ok", "read wrong" or the error; the
+// bytes read from files during it; the growth of its peak memory.
+struct NamedRead {
+    volmar::testing::ChildRun run;
+    std::string outcome;
+    int64_t bytesRead = -1;
+};
+NamedRead readByNameInChild(const QString& path, const Picture& expected) {
+    NamedRead r;
+    r.run = volmar::testing::runInChild([&] {
+        const int64_t before = bytesReadSoFar();
+        const ReadResult read = readImageFile(path);
+        const int64_t bytes = bytesReadSoFar() - before;
+        const std::string outcome =
+            !read.ok() ? read.error.toStdString() : read.picture.samePixels(expected) ? "ok" : "read wrong";
+        return std::to_string(bytes) + " " + outcome;
+    });
+    if (r.run.finished) {
+        const size_t space = r.run.text.find(' ');
+        r.bytesRead = std::atoll(r.run.text.c_str());
+        r.outcome = r.run.text.substr(space + 1);
+    }
+    return r;
+}
+
+struct Coding {
+    const char* name;
+    uint16_t compression;
+};
+const Coding kCodings[] = {
+    {"JPEG", COMPRESSION_JPEG},         {"WebP", COMPRESSION_WEBP},         {"PixarLog", COMPRESSION_PIXARLOG},
+    {"CCITT RLE", COMPRESSION_CCITTRLE}, {"CCITT G3", COMPRESSION_CCITTFAX3}, {"CCITT G4", COMPRESSION_CCITTFAX4},
+    {"LERC", COMPRESSION_LERC},         {"SGI LogLuv", COMPRESSION_SGILOG},  {"SGI LogLuv 24", COMPRESSION_SGILOG24},
+};
+
+// Blocks that all point at one block claiming a megabyte, in every coding
+// that libtiff decodes, in tiles of one pixel and of 16 and in strips of one
+// row: each file reads as it does from memory (where libtiff decodes the
+// bytes in place), reading from the file no more than twice the file and 16
+// bytes a pixel (a block's claim read whole for each block read a megabyte a
+// pixel), in no more memory than 1.5 times the picture and 64 MB.
+TEST(TiffFileMap, EveryCodingLibtiffDecodesReadsLittleOfTheFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Shape {
+        const char* name;
+        uint32_t width, height, tile;  // tile 0: strips of one row
+    };
+    const Shape shapes[] = {{"tiles of 1", 40, 30, 1}, {"tiles of 16", 96, 80, 16}, {"strips of 1 row", 60, 200, 0}};
+    const QString path = dir.filePath(QStringLiteral("claims.tif"));
+    for (const Coding& coding : kCodings)
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::string(coding.name) + ", " + shape.name);
+            ASSERT_TRUE(volmar::testing::writeSharedClaimTiff(QFile::encodeName(path).toStdString(), shape.width,
+                                                              shape.height, shape.tile, coding.compression));
+            const QByteArray bytes = contentsOf(path);
+            const ReadResult fromMemory =
+                decodeImage(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), ImageFormat::Tiff);
+            ASSERT_TRUE(fromMemory.ok()) << fromMemory.error.toStdString();
+            const NamedRead r = readByNameInChild(path, fromMemory.picture);
+            ASSERT_TRUE(r.run.finished) << r.run.ending();
+            EXPECT_EQ("ok", r.outcome);
+            const int64_t pixels = int64_t(shape.width) * shape.height;
+            EXPECT_LE(r.bytesRead, 2 * int64_t(bytes.size()) + 16 * pixels) << "bytes read";
+            EXPECT_LE(double(r.run.peakGrowthKiB) / 1024, 1.5 * 3 * double(pixels) / 1048576 + 64) << "MB of memory";
+        }
+}
+
+// ---- A file changed while it is read ----
+
+// The hook's doings, in the child that reads: at the `at`-th piece that the
+// map reads beyond the first 64 KiB, the file is cut to 64 KiB, or 4 KiB of
+// it in the middle are written over.
+int g_file = -1;
+int g_piecesToGo = 0;
+bool g_cut = false;
+off_t g_size = 0;
+
+void changeTheFile(uint64_t offset) {
+    if (offset < (uint64_t(64) << 10) || g_piecesToGo <= 0 || --g_piecesToGo > 0) return;
+    if (g_cut) {
+        if (::ftruncate(g_file, off_t(64) << 10) != 0) ::_exit(3);
+        return;
+    }
+    static const char other[4096] = {90};
+    if (::pwrite(g_file, other, sizeof other, g_size / 2) != ssize_t(sizeof other)) ::_exit(3);
+}
+
+// A picture of noise written by libtiff, its blocks first and its directory
+// last: JPEG in tiles of 16 (read through the RGBA interface) or PixarLog in
+// strips of 8 rows (read by the decoder here, each block by libtiff).
+bool writeNoise(const QString& path, uint16_t compression) {
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "wl");
+    if (!t) return false;
+    const uint32_t side = 320;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    const bool tiled = compression == COMPRESSION_JPEG;
+    if (tiled) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(16));
+        TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(16));
+        TIFFSetField(t, TIFFTAG_JPEGQUALITY, 95);
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(8));
+        TIFFSetField(t, TIFFTAG_PIXARLOGDATAFMT, int(PIXARLOGDATAFMT_8BIT));
+    }
+    uint32_t state = 12345;
+    const auto noise = [&] { return uint8_t((state = state * 1103515245u + 12345u) >> 24); };
+    const uint32_t blockRows = tiled ? 16 : 8, blockWidth = tiled ? 16 : side;
+    std::vector<uint8_t> block(size_t(blockWidth) * blockRows * 3);
+    bool ok = true;
+    for (uint32_t k = 0; k < (tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t)) && ok; ++k) {
+        for (uint8_t& b : block) b = noise();
+        ok = (tiled ? TIFFWriteEncodedTile(t, k, block.data(), tmsize_t(block.size()))
+                    : TIFFWriteEncodedStrip(t, k, block.data(), tmsize_t(block.size()))) >= 0;
+    }
+    TIFFClose(t);
+    return ok;
+}
+
+// A file cut short, or written to, while it is read (before its directory
+// is read, or among its blocks), through the RGBA interface or the decoder
+// here, is refused with one clear message, not read as what it holds then,
+// nor with libtiff's complaint about the bytes that it found missing.
+TEST(TiffFileMap, AFileChangedWhileItIsReadIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("changing.tif"));
+    for (const uint16_t compression : {COMPRESSION_JPEG, COMPRESSION_PIXARLOG})
+        for (const int at : {1, 2})
+            for (const bool cut : {true, false}) {
+                SCOPED_TRACE(std::string(compression == COMPRESSION_JPEG ? "JPEG tiles" : "PixarLog strips") +
+                             (at == 1 ? ", at the directory" : ", among the blocks") + (cut ? ", cut" : ", written to"));
+                ASSERT_TRUE(writeNoise(path, compression));
+                const off_t size = off_t(contentsOf(path).size());
+                ASSERT_GT(size, off_t(256) << 10);
+                const auto run = volmar::testing::runInChild([&] {
+                    g_file = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+                    // Times long past: a write now changes them, however soon.
+                    const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+                    if (g_file < 0 || ::futimens(g_file, past) != 0) return std::string("cannot change the file");
+                    g_piecesToGo = at;
+                    g_cut = cut;
+                    g_size = size;
+                    codec::tiff::setFileMapReadHookForTests(changeTheFile);
+                    const ReadResult r = readImageFile(path);
+                    return std::string(g_piecesToGo > 0 ? "unchanged: " : "") +
+                           (r.ok() ? std::string("read") : r.error.toStdString());
+                });
+                ASSERT_TRUE(run.finished) << run.ending();
+                EXPECT_EQ("Cannot read the image file \"" + path.toStdString() + "\": the file changed while it was read",
+                          run.text);
+            }
+}
+
+// Strips of one row that take in turn 320 copies of a block, 64 KiB apart,
+// each claiming a megabyte: more of the file than the map keeps at once, so
+// that each strip reads its copy again. The read is stopped (refused) once
+// the map has read twice the file and 16 bytes a pixel.
+TEST(TiffFileMap, BlocksReadingTheSamePartsOverAndOverAreStopped) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("over.tif"));
+    const uint32_t width = 64, height = 20000;
+    ASSERT_TRUE(volmar::testing::writeSharedClaimTiff(QFile::encodeName(path).toStdString(), width, height, 0,
+                                                      COMPRESSION_PIXARLOG, uint32_t(1) << 20, 320, uint32_t(64) << 10));
+    const int64_t size = contentsOf(path).size();
+    const NamedRead r = readByNameInChild(path, Picture());
+    ASSERT_TRUE(r.run.finished) << r.run.ending();
+    EXPECT_EQ("Cannot read the image file \"" + path.toStdString() +
+                  "\": the TIFF strips or tiles read the same parts of the file over and over",
+              r.outcome);
+    // (Besides, the directory and the headers are read.)
+    EXPECT_LE(r.bytesRead, 2 * size + 16 * int64_t(width) * height + (int64_t(1) << 20)) << "bytes read";
+}
+
+}  // namespace
+}  // namespace volmar::imaging
