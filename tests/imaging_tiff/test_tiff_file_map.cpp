@@ -21,6 +21,7 @@
 #include "bytes_read.h"
 #include "child_run.h"
 #include "image_io.h"
+#include "rgb_tiff_fields.h"
 #include "shared_claim_tiff.h"
 #include "tiff_file_map.h"
 
@@ -59,6 +60,8 @@ NamedRead readByNameInChild(const QString& path, const Picture& expected) {
     return r;
 }
 
+// (JBIG is not among them: libtiff decodes it only in one strip, which no
+// other block can share.)
 struct Coding {
     const char* name;
     uint16_t compression;
@@ -70,8 +73,8 @@ const Coding kCodings[] = {
 };
 
 // Blocks that all point at one block claiming a megabyte, in every coding
-// that libtiff decodes, in tiles of one pixel and of 16 and in strips of one
-// row: each file reads as it does from memory (where libtiff decodes the
+// that libtiff decodes and writes, in tiles of one pixel and of 16 and in
+// strips of one row: each file reads as it does from memory (where libtiff decodes the
 // bytes in place), reading from the file no more than twice the file and 16
 // bytes a pixel (a block's claim read whole for each block read a megabyte a
 // pixel), in no more memory than 1.5 times the picture and 64 MB.
@@ -129,12 +132,7 @@ bool writeNoise(const QString& path, uint16_t compression) {
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "wl");
     if (!t) return false;
     const uint32_t side = 320;
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, side);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, side);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    volmar::testing::setRgbFields(t, side, side);
     TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
     const bool tiled = compression == COMPRESSION_JPEG;
     if (tiled) {

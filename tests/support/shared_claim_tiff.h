@@ -20,12 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "rgb_tiff_fields.h"
+
 namespace volmar::testing {
 
 // A block of `w` by `h` pixels in `compression`, as a TIFF of one strip
 // written by libtiff (RGB of 8 bits; 1-bit white-is-zero for the fax and
-// JBIG codings; LogLuv from floats for the SGI codings). False where libtiff
-// cannot write the coding.
+// JBIG codings; LogLuv from floats for the SGI codings: their fields are set
+// over the RGB ones). False where libtiff cannot write the coding.
 inline bool writeOneStripBlock(const std::string& path, uint32_t w, uint32_t h, uint16_t compression) {
     if (!TIFFIsCODECConfigured(compression)) return false;
     TIFF* t = TIFFOpen(path.c_str(), "wl");
@@ -33,10 +35,8 @@ inline bool writeOneStripBlock(const std::string& path, uint32_t w, uint32_t h, 
     const bool bilevel = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
                          compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_JBIG;
     const bool logLuv = compression == COMPRESSION_SGILOG || compression == COMPRESSION_SGILOG24;
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    setRgbFields(t, w, h);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
     std::vector<uint8_t> data;
     if (bilevel) {
@@ -58,9 +58,6 @@ inline bool writeOneStripBlock(const std::string& path, uint32_t w, uint32_t h, 
             data.insert(data.end(), bytes, bytes + sizeof xyz);
         }
     } else {
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
         if (compression == COMPRESSION_PIXARLOG) TIFFSetField(t, TIFFTAG_PIXARLOGDATAFMT, int(PIXARLOGDATAFMT_8BIT));
         // A LERC blob must fill its block's bytes exactly, unless it is
         // compressed further: Deflate ends where its stream does.

@@ -15,7 +15,8 @@
 // zeros from there on, and fault() tells why the picture cannot stand.
 //
 // A map is read by the thread that made it; several maps may be in use at
-// once in different threads.
+// once in different threads. (A debugger stops at each such fault unless it
+// is told to pass SIGSEGV on: `handle SIGSEGV nostop noprint` in gdb.)
 #pragma once
 
 #include <sys/stat.h>
