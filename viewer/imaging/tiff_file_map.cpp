@@ -30,18 +30,16 @@ Slot g_slots[kSlots];
 
 std::atomic<void (*)(uint64_t)> g_readHook{nullptr};
 
+// The handler that was there before ours; ours is there only while a map
+// is in use (the engine puts its own handler in place only while it draws,
+// never while a picture is read), so that no two handlers keep each other as
+// the one before.
 struct sigaction g_previous {};
-thread_local bool t_chaining = false;
+std::mutex g_installing;
+int g_users = 0;
 
-// The handler that was there before, for every fault that is not a map's;
-// where that handler hands the fault back here (two handlers that each keep
-// the other as their previous one), the default action ends the process.
+// Every fault that is not a map's goes to the handler that was there before.
 void chain(int sig, siginfo_t* info, void* context) {
-    if (t_chaining) {
-        std::signal(sig, SIG_DFL);
-        return;
-    }
-    t_chaining = true;
     if ((g_previous.sa_flags & SA_SIGINFO) && g_previous.sa_sigaction) {
         g_previous.sa_sigaction(sig, info, context);
     } else if (!(g_previous.sa_flags & SA_SIGINFO) && g_previous.sa_handler != SIG_DFL &&
@@ -51,7 +49,6 @@ void chain(int sig, siginfo_t* info, void* context) {
         // The instruction runs again and the default action takes place.
         std::signal(sig, SIG_DFL);
     }
-    t_chaining = false;
 }
 
 void onFault(int sig, siginfo_t* info, void* context) {
@@ -72,15 +69,28 @@ void onFault(int sig, siginfo_t* info, void* context) {
     chain(sig, info, context);
 }
 
-bool installHandler() {
-    static const bool installed = [] {
+// Puts the handler in place for one more map.
+bool useHandler() {
+    const std::lock_guard<std::mutex> lock(g_installing);
+    if (g_users == 0) {
         struct sigaction sa {};
         sa.sa_sigaction = onFault;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        return sigaction(SIGSEGV, &sa, &g_previous) == 0;
-    }();
-    return installed;
+        if (sigaction(SIGSEGV, &sa, &g_previous) != 0) return false;
+    }
+    ++g_users;
+    return true;
+}
+
+// The handler that was there before comes back with the last map (unless
+// another has been put in place meanwhile, which keeps ours as its previous).
+void releaseHandler() {
+    const std::lock_guard<std::mutex> lock(g_installing);
+    if (--g_users > 0) return;
+    struct sigaction current {};
+    if (sigaction(SIGSEGV, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onFault)
+        sigaction(SIGSEGV, &g_previous, nullptr);
 }
 
 int takeSlot(FileMap* map, uintptr_t begin, uintptr_t end) {
@@ -100,8 +110,9 @@ int takeSlot(FileMap* map, uintptr_t begin, uintptr_t end) {
 }  // namespace
 
 std::unique_ptr<FileMap> FileMap::of(const Source& source) {
-    if (source.memory() || source.descriptor() < 0 || source.size() == 0 || !installHandler()) return nullptr;
+    if (source.memory() || source.descriptor() < 0 || source.size() == 0 || !useHandler()) return nullptr;
     std::unique_ptr<FileMap> map(new FileMap);
+    map->handled_ = true;
     map->fd_ = source.descriptor();
     map->size_ = source.size();
     map->pieces_ = (map->size_ + kPiece - 1) / kPiece;
@@ -120,6 +131,7 @@ std::unique_ptr<FileMap> FileMap::of(const Source& source) {
 FileMap::~FileMap() {
     if (slot_ >= 0) g_slots[slot_].map.store(nullptr, std::memory_order_release);
     if (base_) ::munmap(base_, size_t(pieces_ * kPiece));
+    if (handled_) releaseHandler();
 }
 
 void FileMap::evictOldest() {

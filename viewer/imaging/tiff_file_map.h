@@ -73,6 +73,7 @@ private:
     std::atomic<bool> shortened_{false}, overRead_{false};
     std::atomic<int> error_{0};
     int slot_ = -1;
+    bool handled_ = false;  // the fault handler is in place for this map
 };
 
 // What a file was when its reading began: its identity, size and times of
