@@ -194,19 +194,15 @@ FileStamp FileStamp::of(const Source& source) {
     FileStamp s;
     struct stat st {};
     if (source.descriptor() < 0 || ::fstat(source.descriptor(), &st) != 0) return s;
-    s.device = st.st_dev;
-    s.inode = st.st_ino;
     s.size = st.st_size;
     s.modified = st.st_mtim;
-    s.changed = st.st_ctim;
     s.known = true;
     return s;
 }
 
 bool FileStamp::operator==(const FileStamp& o) const {
-    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-    return known == o.known && device == o.device && inode == o.inode && size == o.size && same(modified, o.modified) &&
-           same(changed, o.changed);
+    return known == o.known && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
 }
 
 void setFileMapReadHookForTests(void (*hook)(uint64_t offset)) { g_readHook.store(hook, std::memory_order_relaxed); }

@@ -76,13 +76,12 @@ private:
     bool handled_ = false;  // the fault handler is in place for this map
 };
 
-// What a file was when its reading began: its identity, size and times of
-// change. A file written to, cut or replaced meanwhile no longer matches.
+// What a file was when its reading began: its size and the time it was last
+// written. A file cut or written to meanwhile no longer matches (a file only
+// renamed or linked elsewhere still does).
 struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
     off_t size = 0;
-    timespec modified{}, changed{};
+    timespec modified{};
     bool known = false;
     // The stamp of the file that `source` reads (not known for bytes in memory).
     static FileStamp of(const Source& source);
