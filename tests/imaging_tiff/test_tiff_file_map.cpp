@@ -15,11 +15,13 @@
 
 #include <tiffio.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bytes_read.h"
 #include "child_run.h"
+#include "codecs.h"
 #include "image_io.h"
 #include "rgb_tiff_fields.h"
 #include "shared_claim_tiff.h"
@@ -211,6 +213,38 @@ TEST(TiffFileMap, BlocksReadingTheSamePartsOverAndOverAreStopped) {
               r.outcome);
     // (Besides, the directory and the headers are read.)
     EXPECT_LE(r.bytesRead, 2 * size + 16 * int64_t(width) * height + (int64_t(1) << 20)) << "bytes read";
+}
+
+// The map read twice from end to end over a file of 40 MiB, four times what
+// it keeps at once: every byte reads as the file holds it, also where its
+// piece was given back and read again, each pass reads the file once, and
+// the process grows by no more than the pieces kept (16 MiB) and a little.
+TEST(TiffFileMap, AMapKeepsLittleOfALargeFileAndReadsAgainWhatItGaveBack) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("large.bin"));
+    const size_t size = size_t(40) << 20;
+    const auto byteAt = [](size_t i) { return uint8_t((i * 2654435761u) >> 13); };
+    {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = byteAt(i);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(qint64(size), f.write(reinterpret_cast<const char*>(bytes.data()), qint64(size)));
+    }
+    const auto run = volmar::testing::runInChild([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const codec::Source source(fd, size);
+        const std::unique_ptr<codec::tiff::FileMap> map = codec::tiff::FileMap::of(source);
+        if (!map) return std::string("no map");
+        size_t wrong = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < size; ++i) wrong += map->base()[i] != byteAt(i);
+        return std::to_string(wrong) + " " + std::to_string(map->bytesRead()) + " " + map->fault().toStdString();
+    });
+    ASSERT_TRUE(run.finished) << run.ending();
+    EXPECT_EQ("0 " + std::to_string(2 * size) + " ", run.text) << "bytes wrong, bytes read, fault";
+    EXPECT_LE(run.peakGrowthKiB, (16 + 8) * 1024) << "KiB";
 }
 
 }  // namespace
