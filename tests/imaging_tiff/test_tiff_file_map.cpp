@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,6 +214,42 @@ TEST(TiffFileMap, BlocksReadingTheSamePartsOverAndOverAreStopped) {
               r.outcome);
     // (Besides, the directory and the headers are read.)
     EXPECT_LE(r.bytesRead, 2 * size + 16 * int64_t(width) * height + (int64_t(1) << 20)) << "bytes read";
+}
+
+void ownHandler(int, siginfo_t*, void*) {}
+
+// The fault handler that the process had before a read (the engine's, which
+// catches a plug-in's faults) is in place again after it, whether the read
+// succeeded or the file was refused.
+TEST(TiffFileMap, TheFaultHandlerBeforeAReadIsBackAfterIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString good = dir.filePath(QStringLiteral("good.tif")), bad = dir.filePath(QStringLiteral("bad.tif"));
+    ASSERT_TRUE(writeNoise(good, COMPRESSION_JPEG));
+    {
+        QByteArray cut = contentsOf(good);
+        cut.truncate(cut.size() / 2);  // its directory lies at the end
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(cut.size(), f.write(cut));
+    }
+    const auto run = volmar::testing::runInChild([&] {
+        struct sigaction own {};
+        own.sa_sigaction = ownHandler;
+        own.sa_flags = SA_SIGINFO;
+        sigemptyset(&own.sa_mask);
+        sigaction(SIGSEGV, &own, nullptr);
+        std::string text;
+        for (const QString& path : {good, bad}) {
+            const ReadResult r = readImageFile(path);
+            struct sigaction now {};
+            sigaction(SIGSEGV, nullptr, &now);
+            text += std::string(r.ok() ? "read" : "refused") + (now.sa_sigaction == ownHandler ? ", back; " : ", gone; ");
+        }
+        return text;
+    });
+    ASSERT_TRUE(run.finished) << run.ending();
+    EXPECT_EQ("read, back; refused, back; ", run.text);
 }
 
 // The map read twice from end to end over a file of 40 MiB, four times what
