@@ -108,6 +108,35 @@ TEST(TiffFileMap, EveryCodingLibtiffDecodesReadsLittleOfTheFile) {
         }
 }
 
+// Blocks whose claims reach beyond the end of the file are refused, telling
+// which block and how far it reaches, in tiles as in strips (through the map,
+// libtiff tells it of strips only).
+TEST(TiffFileMap, ABlockReachingBeyondTheFileIsRefusedSayingWhichAndHowFar) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("beyond.tif"));
+    struct Case {
+        const char* name;
+        uint16_t compression;
+        uint32_t tile;
+        const char* said;  // before the numbers
+    };
+    const Case cases[] = {{"JPEG tiles", COMPRESSION_JPEG, 16, "TIFFFillTile: Read error on tile 0"},
+                          {"PixarLog tiles", COMPRESSION_PIXARLOG, 16, "TIFFFillTile: Read error on tile 0"},
+                          {"PixarLog strips", COMPRESSION_PIXARLOG, 0, "TIFFFillStrip: Read error on strip 0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(volmar::testing::writeSharedClaimTiff(QFile::encodeName(path).toStdString(), 64, 64, c.tile,
+                                                          c.compression, uint32_t(1) << 20, 1, 0, false));
+        // The block lies right after the file's header, at 8.
+        const qint64 after = contentsOf(path).size() - 8;
+        const ReadResult r = readImageFile(path);
+        EXPECT_EQ("Cannot read the image file \"" + path.toStdString() + "\": the TIFF data cannot be read (" + c.said +
+                      "; got " + std::to_string(after) + " bytes, expected 1048576)",
+                  r.error.toStdString());
+    }
+}
+
 // ---- A file changed while it is read ----
 
 // The hook's doings, in the child that reads: at the `at`-th piece that the

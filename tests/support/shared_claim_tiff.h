@@ -78,10 +78,12 @@ inline bool writeOneStripBlock(const std::string& path, uint32_t w, uint32_t h, 
 // (0: strips of one row) in `compression`, every block pointing at the bytes
 // of one block and claiming `claim` bytes; with `copies` above 1, the block's
 // bytes lie that many times, `spacing` bytes apart after the first, and block
-// k takes copy k % copies. False where it cannot be written.
+// k takes copy k % copies. With `holdClaims` false, the file ends where the
+// bytes of the blocks and the directory do: every claim reaches beyond it.
+// False where it cannot be written.
 inline bool writeSharedClaimTiff(const std::string& path, uint32_t width, uint32_t height, uint32_t tile,
                                  uint16_t compression, uint32_t claim = uint32_t(1) << 20, uint32_t copies = 1,
-                                 uint32_t spacing = 0) {
+                                 uint32_t spacing = 0, bool holdClaims = true) {
     const std::string blockPath = path + ".block";
     const bool written = writeOneStripBlock(blockPath, tile ? tile : width, tile ? tile : 1, compression);
     std::vector<uint8_t> file;
@@ -124,7 +126,7 @@ inline bool writeSharedClaimTiff(const std::string& path, uint32_t width, uint32
         file.insert(file.end(), block.begin(), block.end());
     }
     while (file.size() % 4) file.push_back(0);
-    file.resize(std::max<size_t>(file.size(), size_t(at.back()) + claim), 0);
+    if (holdClaims) file.resize(std::max<size_t>(file.size(), size_t(at.back()) + claim), 0);
     const uint64_t blocks = tile ? uint64_t((width + tile - 1) / tile) * ((height + tile - 1) / tile) : height;
     std::vector<uint8_t> arrays;
     const uint32_t newIfd = uint32_t(file.size());

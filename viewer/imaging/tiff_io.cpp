@@ -2,6 +2,7 @@
 
 #include "tiff_file_map.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,8 @@ void Handle::open(Memory& m, const char* mode, tmsize_t maxAlloc) {
     tif_ = TIFFClientOpenExt("", mode, &m, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
                              unmapProc, opts);
     TIFFOpenOptionsFree(opts);
+    m_ = &m;
+    m.tif = tif_;
 }
 
 QString why(const Memory& m, const char* fallback) {
@@ -108,6 +111,18 @@ QString why(const Memory& m, const char* fallback) {
 }
 
 [[noreturn]] void cannotRead(const Memory& m) {
+    if (!m.message[0] && m.map && m.tif && TIFFIsTiled(m.tif) && blocksOf(m.tif) <= kWholeTables)
+        for (uint32_t tile = 0; tile < blocksOf(m.tif); ++tile) {
+            int error = 0;
+            const uint64_t offset = TIFFGetStrileOffsetWithErr(m.tif, tile, &error);
+            const uint64_t count = error ? 0 : TIFFGetStrileByteCountWithErr(m.tif, tile, &error);
+            if (error || count <= m.size - std::min(offset, m.size)) continue;
+            fail(QStringLiteral("the TIFF data cannot be read (TIFFFillTile: Read error on tile %1; got %2 bytes, "
+                                "expected %3)")
+                     .arg(tile)
+                     .arg(m.size - std::min(offset, m.size))
+                     .arg(count));
+        }
     fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "broken image data")));
 }
 
