@@ -109,8 +109,8 @@ TEST(TiffFileMap, EveryCodingLibtiffDecodesReadsLittleOfTheFile) {
 }
 
 // Blocks whose claims reach beyond the end of the file are refused, telling
-// which block and how far it reaches, in tiles as in strips (through the map,
-// libtiff tells it of strips only).
+// which block and how far it reaches, in tiles as in strips, opened by name
+// and from memory (reading a mapped file, libtiff tells it of strips only).
 TEST(TiffFileMap, ABlockReachingBeyondTheFileIsRefusedSayingWhichAndHowFar) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -129,11 +129,13 @@ TEST(TiffFileMap, ABlockReachingBeyondTheFileIsRefusedSayingWhichAndHowFar) {
         ASSERT_TRUE(volmar::testing::writeSharedClaimTiff(QFile::encodeName(path).toStdString(), 64, 64, c.tile,
                                                           c.compression, uint32_t(1) << 20, 1, 0, false));
         // The block lies right after the file's header, at 8.
-        const qint64 after = contentsOf(path).size() - 8;
-        const ReadResult r = readImageFile(path);
-        EXPECT_EQ("Cannot read the image file \"" + path.toStdString() + "\": the TIFF data cannot be read (" + c.said +
-                      "; got " + std::to_string(after) + " bytes, expected 1048576)",
-                  r.error.toStdString());
+        const QByteArray bytes = contentsOf(path);
+        const std::string why = "the TIFF data cannot be read (" + std::string(c.said) + "; got " +
+                                std::to_string(bytes.size() - 8) + " bytes, expected 1048576)";
+        EXPECT_EQ("Cannot read the image file \"" + path.toStdString() + "\": " + why, readImageFile(path).error.toStdString());
+        const ReadResult fromMemory =
+            decodeImage(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), ImageFormat::Tiff);
+        EXPECT_EQ(why, fromMemory.error.toStdString()) << "from memory";
     }
 }
 

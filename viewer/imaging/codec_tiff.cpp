@@ -6,7 +6,9 @@
 // (tiff_limits) and JBIG and WebP stream headers are checked against their
 // blocks (tiff_stream_headers); the decoder here takes its compressed bytes
 // from the reader's own buffers (tiff_block_bytes) and puts each pixel where
-// the orientation shows it (tiff_turn). Writing is in tiff_writer.
+// the orientation shows it (tiff_turn). libtiff reads a file named by the
+// user through a map of the reader's own, which reads each piece of the file
+// as it is first touched (tiff_file_map). Writing is in tiff_writer.
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -125,8 +127,8 @@ Picture readMapped(const Source& source, const ReadLimits& limits, FileMap* map)
 
 Picture readTiff(const Source& source, const ReadLimits& limits) {
     // A file named by the user is read through a map of its own (see
-    // tiff_file_map.h). A file that is cut, written to or replaced while it
-    // is read is refused, whatever else went wrong meanwhile.
+    // tiff_file_map.h). A file that is cut or written to while it is read is
+    // refused, whatever else went wrong meanwhile.
     const FileStamp stamp = FileStamp::of(source);
     const std::unique_ptr<FileMap> map = FileMap::of(source);
     const auto checkUnchanged = [&] {

@@ -111,7 +111,8 @@ QString why(const Memory& m, const char* fallback) {
 }
 
 [[noreturn]] void cannotRead(const Memory& m) {
-    if (!m.message[0] && m.map && m.tif && TIFFIsTiled(m.tif) && blocksOf(m.tif) <= kWholeTables)
+    const bool mapped = m.map || (m.source && m.source->memory());
+    if (!m.message[0] && mapped && m.tif && TIFFIsTiled(m.tif) && blocksOf(m.tif) <= kWholeTables)
         for (uint32_t tile = 0; tile < blocksOf(m.tif); ++tile) {
             int error = 0;
             const uint64_t offset = TIFFGetStrileOffsetWithErr(m.tif, tile, &error);

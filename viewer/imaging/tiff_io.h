@@ -50,9 +50,9 @@ private:
 // libtiff's first fault text, or `fallback` where it told none.
 QString why(const Memory& m, const char* fallback);
 // Refuses the picture with libtiff's fault text. libtiff tells nothing of a
-// tile of a mapped file that reaches beyond its end: that is told here, as
-// libtiff tells it of a strip (for files of up to kWholeTables blocks, whose
-// tables are loaded whole).
+// tile of a mapped file (bytes in memory, or a file's map) that reaches
+// beyond its end: that is told here, as libtiff tells it of a strip (for
+// files of up to kWholeTables blocks, whose tables are loaded whole).
 [[noreturn]] void cannotRead(const Memory& m);
 
 // Files of up to this many strips or tiles have their tables of offsets and
