@@ -31,9 +31,9 @@ Slot g_slots[kSlots];
 std::atomic<void (*)(uint64_t)> g_readHook{nullptr};
 
 // The handler that was there before ours; ours is there only while a map
-// is in use (the engine puts its own handler in place only while it draws,
-// never while a picture is read), so that no two handlers keep each other as
-// the one before.
+// is in use, and the one before comes back after it. (The engine puts its
+// handler in place when it sets up a picture, never while a picture file is
+// read: no two handlers keep each other as the one before.)
 struct sigaction g_previous {};
 std::mutex g_installing;
 int g_users = 0;
