@@ -1,6 +1,8 @@
 // The time it takes to read TIFF files, beside ImageMagick reading the same
 // files on one thread: files whose blocks all point at one block of a
-// megabyte, pictures in tiles of one pixel and of 16, a large palette, RGB
+// megabyte (Deflate, and every coding that libtiff decodes: JPEG, WebP,
+// PixarLog, CCITT G3 and G4, LERC, SGI LogLuv; in tiles of one pixel and of
+// 16, and in strips of one row), pictures in tiles of one pixel and of 16, a large palette, RGB
 // and 4-bit grey picture in every orientation (the grey one read through
 // libtiff's RGBA interface), and a few ordinary files. For each
 // file: our median time, ImageMagick's, and the ratio of the two run by run
@@ -46,6 +48,7 @@
 #include "image_io.h"
 #include "peer_timing.h"
 #include "rgb_tiff_fields.h"
+#include "shared_claim_tiff.h"
 #include "tiff_builder.h"
 
 using namespace volmar::imaging;
@@ -332,6 +335,28 @@ int main(int argc, char** argv) {
         [](const QString& p) { return sharedBlockTiles(p, 300, 300, 1); });
     add("rgb deflate, tiles of 16, one block of 1 MiB", "shared-16.tif", 2000, 2000,
         [](const QString& p) { return sharedBlockTiles(p, 2000, 2000, 16); });
+    // The codings that libtiff decodes, every block pointing at one block
+    // that claims 1 MiB.
+    const std::pair<const char*, uint16_t> codings[] = {
+        {"jpeg", COMPRESSION_JPEG},       {"webp", COMPRESSION_WEBP},         {"pixarlog", COMPRESSION_PIXARLOG},
+        {"ccitt g3", COMPRESSION_CCITTFAX3}, {"ccitt g4", COMPRESSION_CCITTFAX4}, {"lerc", COMPRESSION_LERC},
+        {"sgilog", COMPRESSION_SGILOG}};
+    struct Shape {
+        const char* what;
+        int side, tile;  // tile 0: strips of one row
+    };
+    for (const Shape& shape : {Shape{"tiles of 1", 300, 1}, Shape{"tiles of 1", 64, 1}, Shape{"tiles of 16", 2000, 16},
+                               Shape{"strips of 1 row", 2000, 0}})
+        for (const auto& [coding, compression] : codings) {
+            const std::string name = std::string(coding) + ", " + shape.what + ", " + std::to_string(shape.side) +
+                                     "², one block of 1 MiB";
+            const std::string fileName = std::string("claim-") + coding + "-" + std::to_string(shape.side) + "-" +
+                                         std::to_string(shape.tile) + ".tif";
+            add(name, fileName.c_str(), shape.side, shape.side, [&](const QString& p) {
+                return volmar::testing::writeSharedClaimTiff(QFile::encodeName(p).toStdString(), uint32_t(shape.side),
+                                                             uint32_t(shape.side), uint32_t(shape.tile), compression);
+            });
+        }
     add("rgb plain, tiles of 1", "rgb-tiles-1.tif", 1000, 1000, [](const QString& p) { return pixelTiles(p, 1000, 1000, false); });
     add("palette plain, tiles of 1", "palette-tiles-1.tif", 1990, 2000,
         [](const QString& p) { return pixelTiles(p, 1990, 2000, true); });

@@ -114,10 +114,12 @@ std::vector<uint64_t> oneAfterTheOther(uint32_t count, uint64_t size, uint64_t f
 
 // What reading a file reads besides its blocks' bytes: a first look at the
 // file's start (up to 256 KiB) and at its `directory` (the bytes after the
-// blocks), and libtiff's reading of the directory, twice (the file is opened
-// twice), with a little to spare.
+// blocks), libtiff's reading of the directory, twice (the file is opened
+// twice), and the pieces of the file that libtiff's map reads for its header
+// and its directory (64 KiB each, at most the file), with a little to spare.
 int64_t besidesBlocks(int64_t file, int64_t directory) {
-    return std::min<int64_t>(file, 256 * 1024) + 3 * directory + 1024;
+    const int64_t mapPieces = 2 * std::min<int64_t>(file, 64 * 1024);
+    return std::min<int64_t>(file, 256 * 1024) + 3 * directory + mapPieces + 1024;
 }
 
 // Strips laid through a file of more than the reader's window (256 KiB) in

@@ -10,23 +10,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "bytes_read.h"
 #include "child_run.h"
 #include "image_io.h"
 
 namespace volmar::testing {
-
-// Bytes that this process has read through read(2) and its kin.
-inline int64_t bytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    int64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:") return value;
-    return -1;
-}
 
 // Writes `bytes` as the file at `path`, which then goes on to `size` bytes
 // (where that is more) as a hole of zeros that takes no room on the disk.

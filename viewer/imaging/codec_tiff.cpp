@@ -6,13 +6,17 @@
 // (tiff_limits) and JBIG and WebP stream headers are checked against their
 // blocks (tiff_stream_headers); the decoder here takes its compressed bytes
 // from the reader's own buffers (tiff_block_bytes) and puts each pixel where
-// the orientation shows it (tiff_turn). Writing is in tiff_writer.
+// the orientation shows it (tiff_turn). libtiff reads a file named by the
+// user through a map of the reader's own, which reads each piece of the file
+// as it is first touched (tiff_file_map). Writing is in tiff_writer.
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include <tiffio.h>
 
 #include "codecs.h"
+#include "tiff_file_map.h"
 #include "tiff_io.h"
 #include "tiff_limits.h"
 #include "tiff_rgba.h"
@@ -52,11 +56,10 @@ int firstPhotometric(const Source& source) {
     return -1;
 }
 
-}  // namespace
-
-Picture readTiff(const Source& source, const ReadLimits& limits) {
+Picture readMapped(const Source& source, const ReadLimits& limits, FileMap* map) {
     Memory m;
     m.source = &source;
+    m.map = map;
     m.size = source.size();
     const uint64_t size = m.size;
     // Plain tiles from a file are read into this buffer of exactly one tile
@@ -80,6 +83,10 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     checkSize(width, height, limits);
+    // Parts of the file read again once given back count again: blocks that
+    // take the same parts over and over are stopped at twice the file and 16
+    // bytes a pixel.
+    if (map) map->limitReads(times(2, size) + times(16, uint64_t(width) * height));
     // libtiff reads a palette picture whose palette cannot be read (a file
     // cut short) as greys; such a file is refused.
     uint16_t photometric = 0;
@@ -114,6 +121,29 @@ Picture readTiff(const Source& source, const ReadLimits& limits) {
     if (samples) return readSamples(tif.get(), m, source, *samples, place);
 
     return readRgba(tif.get(), m, source, place, rawTile);
+}
+
+}  // namespace
+
+Picture readTiff(const Source& source, const ReadLimits& limits) {
+    // A file named by the user is read through a map of its own (see
+    // tiff_file_map.h). A file that is cut or written to while it is read is
+    // refused, whatever else went wrong meanwhile.
+    const FileStamp stamp = FileStamp::of(source);
+    const std::unique_ptr<FileMap> map = FileMap::of(source);
+    const auto checkUnchanged = [&] {
+        const QString why = map ? map->fault() : QString();
+        if (!why.isEmpty()) fail(why);
+        if (stamp.known && !(FileStamp::of(source) == stamp)) fail(QStringLiteral("the file changed while it was read"));
+    };
+    try {
+        Picture picture = readMapped(source, limits, map.get());
+        checkUnchanged();
+        return picture;
+    } catch (const CodecError&) {
+        checkUnchanged();
+        throw;
+    }
 }
 
 }  // namespace volmar::imaging::codec

@@ -109,6 +109,8 @@ public:
     uint64_t size() const { return size_; }
     // The whole contents when they are held in memory, else null.
     const uint8_t* memory() const { return data_; }
+    // The open file read, or -1 for contents held in memory.
+    int descriptor() const { return data_ ? -1 : fd_; }
     // Copies up to `n` bytes from `offset` into `to`; gives how many it
     // copied (fewer only at the end). Throws when the file cannot be read.
     size_t readAt(uint64_t offset, void* to, size_t n) const;

@@ -1,5 +1,8 @@
 #include "tiff_io.h"
 
+#include "tiff_file_map.h"
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -53,12 +56,14 @@ toff_t seekProc(thandle_t h, toff_t off, int whence) {
 
 int closeProc(thandle_t) { return 0; }
 toff_t sizeProc(thandle_t h) { return mem(h)->size; }
-// Bytes held in memory are handed to libtiff as a mapped file; a file is
-// read a strip or tile at a time.
+// Bytes held in memory are handed to libtiff as a mapped file, and so is a
+// file's map, which reads each piece of the file as it is first touched.
 int mapProc(thandle_t h, void** base, toff_t* size) {
     Memory* m = mem(h);
-    if (!m->source || !m->source->memory()) return 0;
-    *base = const_cast<uint8_t*>(m->source->memory());
+    if (!m->source) return 0;
+    if (m->map) *base = m->map->base();
+    else if (m->source->memory()) *base = const_cast<uint8_t*>(m->source->memory());
+    else return 0;
     *size = m->size;
     return 1;
 }
@@ -97,6 +102,8 @@ void Handle::open(Memory& m, const char* mode, tmsize_t maxAlloc) {
     tif_ = TIFFClientOpenExt("", mode, &m, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
                              unmapProc, opts);
     TIFFOpenOptionsFree(opts);
+    m_ = &m;
+    m.tif = tif_;
 }
 
 QString why(const Memory& m, const char* fallback) {
@@ -104,6 +111,19 @@ QString why(const Memory& m, const char* fallback) {
 }
 
 [[noreturn]] void cannotRead(const Memory& m) {
+    const bool mapped = m.map || (m.source && m.source->memory());
+    if (!m.message[0] && mapped && m.tif && TIFFIsTiled(m.tif) && blocksOf(m.tif) <= kWholeTables)
+        for (uint32_t tile = 0; tile < blocksOf(m.tif); ++tile) {
+            int error = 0;
+            const uint64_t offset = TIFFGetStrileOffsetWithErr(m.tif, tile, &error);
+            const uint64_t count = error ? 0 : TIFFGetStrileByteCountWithErr(m.tif, tile, &error);
+            if (error || count <= m.size - std::min(offset, m.size)) continue;
+            fail(QStringLiteral("the TIFF data cannot be read (TIFFFillTile: Read error on tile %1; got %2 bytes, "
+                                "expected %3)")
+                     .arg(tile)
+                     .arg(m.size - std::min(offset, m.size))
+                     .arg(count));
+        }
     fail(QStringLiteral("the TIFF data cannot be read (%1)").arg(why(m, "broken image data")));
 }
 

@@ -14,12 +14,16 @@
 
 namespace volmar::imaging::codec::tiff {
 
+class FileMap;
+
 struct Memory {
     const Source* source = nullptr;  // reading
+    FileMap* map = nullptr;  // a file read as though mapped (see tiff_file_map.h), else none
     std::vector<uint8_t>* out = nullptr;  // writing
     uint64_t size = 0;
     uint64_t pos = 0;
     char message[300] = {};
+    TIFF* tif = nullptr;  // the handle open on it
 };
 
 // An open libtiff handle that closes itself.
@@ -35,14 +39,20 @@ public:
     void close() {
         if (tif_) TIFFClose(tif_);
         tif_ = nullptr;
+        if (m_) m_->tif = nullptr;
     }
 
 private:
     TIFF* tif_ = nullptr;
+    Memory* m_ = nullptr;
 };
 
 // libtiff's first fault text, or `fallback` where it told none.
 QString why(const Memory& m, const char* fallback);
+// Refuses the picture with libtiff's fault text. libtiff tells nothing of a
+// tile of a mapped file (bytes in memory, or a file's map) that reaches
+// beyond its end: that is told here, as libtiff tells it of a strip (for
+// files of up to kWholeTables blocks, whose tables are loaded whole).
 [[noreturn]] void cannotRead(const Memory& m);
 
 // Files of up to this many strips or tiles have their tables of offsets and

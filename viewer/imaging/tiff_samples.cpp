@@ -107,7 +107,10 @@ std::optional<Samples> plainSamples(TIFF* tif) {
     const bool jpeg = compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG;
     if (photometric == PHOTOMETRIC_PALETTE && !isSigned && integers && !jpeg) return paletteSamples(tif, bits, perPixel);
     if ((!rgb && !grey) || (bits != 8 && bits != 16) || !integers || jpeg) {
-        if (isSigned) signedNotSupported();
+        // SGI's LogLuv and LogL codings store their samples as signed 16-bit
+        // values of their own, which the RGBA interface turns into colours.
+        const bool logLuv = photometric == PHOTOMETRIC_LOGLUV || photometric == PHOTOMETRIC_LOGL;
+        if (isSigned && !logLuv) signedNotSupported();
         return std::nullopt;
     }
     Samples s;
