@@ -126,7 +126,7 @@ void ToolWindow::placeInWorkspace() {
     // The place it was left stands while it covers nothing that shows.
     if (!placed_ || coversShown(fitted(outer))) {
         placed_ = true;
-        outer.moveTopLeft(freshPlace(outer.size(), area).at);
+        outer.moveTopLeft(freshPlace(outer.size(), area, otherShownToolWindows()).at);
     }
     outer = fitted(outer);
     moveFrame(outer.topLeft());
@@ -152,29 +152,28 @@ QList<ToolWindow*> ToolWindow::shownToolWindows(const QWidget* owner, const Tool
 
 QList<ToolWindow*> ToolWindow::otherShownToolWindows() const { return shownToolWindows(parentWidget(), this); }
 
-ToolWindow::Place ToolWindow::freshPlace(const QSize& outer, const QRect& area) const {
+ToolWindow::Place ToolWindow::freshPlace(const QSize& outer, const QRect& area, const QList<ToolWindow*>& others,
+                                         const std::optional<QPoint>& near) {
     const QList<QRect> fractalTitles = fractalTitleBars();
-    const QList<ToolWindow*> others = otherShownToolWindows();
-    QList<QRect> frames = fractalTitles;  // the other tool windows whole
-    QList<QRect> titles = fractalTitles;  // the others' title bars only
+    QList<QRect> frames;  // the other tool windows whole
+    QList<QRect> strips;  // the others' title bars only
     for (const ToolWindow* other : others) {
         frames.append(other->outerFrame());
-        titles.append(titleStrip(other));
+        strips.append(titleStrip(other));
     }
-    // Every fractal window's title bar stays clear where there is room: clear
-    // of the other tool windows, else over their bodies only, else over their
-    // title bars too.
-    const QList<QRect>* const layers[] = {&frames, &titles, &fractalTitles};
-    for (const QList<QRect>* taken : layers)
-        for (const int gap : {kGap, 0})
-            if (const std::optional<QPoint> at = freePlace(outer, area, *taken, gap)) return {*at, true};
-    // No such room: the active fractal window's title bar at least.
-    const QRect active = activeTitleBar();
-    QList<QRect> strips = {active};
-    for (const ToolWindow* other : others) strips.append(titleStrip(other));
-    for (const QList<QRect>& taken : {strips, QList<QRect>{active}})
-        if (const std::optional<QPoint> at = freePlace(outer, area, taken, 0)) return {*at, false};
-    return {area.topRight() + QPoint(1 - kGap - outer.width(), kGap), false};
+    // Every fractal window's title bar stays clear where there is room, else
+    // the active one's at least; and in turn clear of the other tool windows,
+    // over their bodies only, and (only when it opens) over their title bars.
+    const QList<QRect> everyBar[] = {fractalTitles, {activeTitleBar()}};
+    for (const QList<QRect>& bars : everyBar) {
+        const bool clearOfAll = &bars == &everyBar[0];
+        for (const QList<QRect>& taken : {bars + frames, bars + strips})
+            for (const int gap : {kGap, 0})
+                if (const auto at = freePlace(outer, area, taken, gap, near)) return {*at, clearOfAll, true};
+        if (!near)
+            if (const auto at = freePlace(outer, area, bars, 0)) return {*at, clearOfAll, true};
+    }
+    return {area.topRight() + QPoint(1 - kGap - outer.width(), kGap), false, false};
 }
 
 void ToolWindow::stepOffTitleBars(const QWidget* owner) {
@@ -182,11 +181,26 @@ void ToolWindow::stepOffTitleBars(const QWidget* owner) {
     if (!owner || !main || !main->ClientWindow) return;
     const QRect area = visibleArea(main->ClientWindow->viewport());
     const QList<QRect> titleBars = fractalTitleBars();
-    for (ToolWindow* tool : shownToolWindows(owner, nullptr)) {
+    // Those over a title bar step aside in turn, the largest first, which
+    // find the fewest places; each leaves its place free for the others and
+    // keeps clear of where those before it went.
+    QList<ToolWindow*> staying, stepping;
+    for (ToolWindow* tool : shownToolWindows(owner, nullptr))
+        (coversAny(tool->outerFrame(), titleBars) ? stepping : staying).append(tool);
+    const auto sizeOf = [](const ToolWindow* w) {
+        const QSize s = w->outerFrame().size();
+        return qint64(s.width()) * s.height();
+    };
+    std::stable_sort(stepping.begin(), stepping.end(),
+                     [&](const ToolWindow* a, const ToolWindow* b) { return sizeOf(a) > sizeOf(b); });
+    for (ToolWindow* tool : stepping) {
         const QRect frame = tool->outerFrame();
-        if (!coversAny(frame, titleBars)) continue;
-        const Place place = tool->freshPlace(frame.size(), area);
-        if (place.clearOfTitleBars) tool->moveFrame(place.at);
+        const Place place = tool->freshPlace(frame.size(), area, staying, frame.topLeft());
+        staying.append(tool);
+        if (!place.found) continue;
+        tool->moveFrame(place.at);
+        // Above the others, so that its own title bar shows.
+        tool->raise();
     }
 }
 
