@@ -581,8 +581,8 @@ void TMainForm::WindowArrangeItemClick() {
 
 void TMainForm::WindowMinimizeItemClick() {
     const auto windows = ClientWindow->subWindowList(QMdiArea::StackingOrder);
+    // Each window minimised lays the workspace out anew.
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) (*it)->showMinimized();
-    layoutChanged();
 }
 
 void TMainForm::HelpAboutItemClick() {
