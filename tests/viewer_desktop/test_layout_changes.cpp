@@ -469,8 +469,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutScene{"XY Size enlarging the window under them", LayoutScene::XYSizeApply}),
     [](const ::testing::TestParamInfo<LayoutScene>& info) { return std::to_string(info.index); });
 
-// A fractal window that the user drags by its title bar under the tool
-// windows (activating it) moves none of them.
+// A fractal window that the user drags by its title bar further under a tool
+// window it lies under already (activating it) moves no tool window.
 TEST_F(LAYOUT_SUITE, AWindowTheUserDragsMovesNoToolWindow) {
     TMDIChild* first = windowWithTools(
         {&TMDIChild::ColorControls1Click, &TMDIChild::Parameters1Click, &TMDIChild::XYSize1Click});
@@ -478,30 +478,31 @@ TEST_F(LAYOUT_SUITE, AWindowTheUserDragsMovesNoToolWindow) {
     ASSERT_NE(nullptr, drawnWindow());
     QMdiSubWindow* sub = first->subWindow();
     ASSERT_NE(sub, mainForm()->ClientWindow->activeSubWindow());
+    // Parameters left by the user over the right half of its title bar.
+    const QRect bar = titleBar(sub);
+    leaveAt(forms().Form4, QPoint(bar.center().x(), bar.top() + 4));
     const QList<QWidget*> shown = shownTools();
     const QList<QRect> before = framesOf(shown);
-    // From its title bar's left end to under Parameters' middle.
-    const QRect bar = titleBar(sub);
-    const QPoint from = sub->mapFromGlobal(QPoint(bar.left() + 30, bar.center().y()));
-    const QPoint by = forms().Form4->frameGeometry().center() - QPoint(bar.left() + 30, bar.center().y());
+    // Pressed at the title bar's left end and moved right and down by steps.
+    const QPoint from = sub->mapFromGlobal(QPoint(bar.left() + 40, bar.center().y()));
+    const QPoint by(12, 6);
     mainForm()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainForm()));
     const auto moveTo = [&](const QPoint& at, Qt::MouseButtons buttons) {
         QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(sub->mapToGlobal(at)), Qt::NoButton, buttons,
                          Qt::NoModifier);
         QApplication::sendEvent(sub, &move);
-        QTest::qWait(1);
+        QTest::qWait(5);
     };
-    // The mouse comes over the title bar, is pressed and moved.
+    const QPoint was = sub->pos();
     moveTo(from, Qt::NoButton);
     QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, from);
-    for (int step = 1; step <= 4; ++step) {
-        // The window follows the mouse: each step is relative to where it is now.
-        moveTo(from + by / 4, Qt::LeftButton);
-    }
-    QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, from + by / 4);
+    // The window follows the mouse: each step is relative to where it is now.
+    for (int step = 0; step < 4; ++step) moveTo(from + by, Qt::LeftButton);
+    QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, from + by);
     QTest::qWait(100);
     ASSERT_EQ(sub, mainForm()->ClientWindow->activeSubWindow());
+    ASSERT_EQ(was + 4 * by, sub->pos());
     ASSERT_TRUE(coversAny(titleBar(sub), before)) << qPrintable(text(titleBar(sub)));
     EXPECT_EQ(before, framesOf(shown));
 }
