@@ -20,6 +20,7 @@
 
 #include "color_controls.h"
 #include "image_io.h"
+#include "layout_rule.h"
 #include "title_bar.h"
 #include "tool_windows.h"
 #include "window_fixture.h"
@@ -47,14 +48,6 @@ QRect stripOf(const QWidget* w) {
     const int height =
         qMax(w->geometry().top() - frame.top(), w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w));
     return QRect(frame.topLeft(), QSize(frame.width(), height));
-}
-
-QString text(const QRect& r) {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-bool coversAny(const QRect& frame, const QList<QRect>& rects) {
-    return std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return frame.intersects(r); });
 }
 
 // A change of layout and what lies where before it.
@@ -168,51 +161,11 @@ protected:
     // given. Returns how many tool windows lay over a title bar.
     static int checkRule(const QString& scene, const QList<QWidget*>& shown, const QList<QRect>& before) {
         const QList<QRect> bars = titleBars();
-        const QRect active = activeTitleBar();
-        const QRect inside = area();
-        int over = 0;
-        for (int i = 0; i < shown.size(); ++i) {
-            const QWidget* w = shown[i];
-            const QRect frame = w->frameGeometry();
-            const QString name = scene + QStringLiteral(": \"%1\" from %2 to %3")
-                                             .arg(w->windowTitle(), text(before[i]), text(frame));
-            if (!coversAny(before[i], bars)) {
-                EXPECT_EQ(before[i], frame) << qPrintable(name) << ": moved, though over no title bar";
-                continue;
-            }
-            ++over;
-            if (frame != before[i]) {
-                EXPECT_TRUE(inside.contains(frame)) << qPrintable(name) << ": not inside the workspace";
-            }
-            // One that stepped aside came above the others; of two that
-            // stepped aside, the later one is above.
-            QList<QRect> strips;
-            for (int j = 0; j < shown.size(); ++j) {
-                const QWidget* other = shown[j];
-                if (other == w) continue;
-                strips.append(stripOf(other));
-                const bool hides = frame.intersects(stripOf(other));
-                if (coversAny(before[j], bars)) {
-                    EXPECT_FALSE(hides && other->frameGeometry().intersects(stripOf(w)))
-                        << qPrintable(name) << ": it and \"" << qPrintable(other->windowTitle())
-                        << "\" hide each other's title bar";
-                } else {
-                    EXPECT_FALSE(hides) << qPrintable(name) << ": hides the title bar of \""
-                                        << qPrintable(other->windowTitle()) << '"';
-                }
-            }
-            // Clear of every title bar where the workspace has such a place
-            // that hides no other tool window's title bar, else of the active
-            // window's where it has such a place.
-            if (freePlace(frame.size(), inside, bars + strips, 0)) {
-                for (const QRect& bar : bars)
-                    EXPECT_FALSE(frame.intersects(bar)) << qPrintable(name) << ": over the title bar " << qPrintable(text(bar));
-            } else if (freePlace(frame.size(), inside, QList<QRect>{active} + strips, 0)) {
-                EXPECT_FALSE(frame.intersects(active))
-                    << qPrintable(name) << ": over the active window's title bar " << qPrintable(text(active));
-            }
-        }
-        return over;
+        const QStringList problems =
+            layoutRuleProblems(scene, shown, before, bars, activeTitleBar(), area(), stripOf);
+        EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
+        return static_cast<int>(std::count_if(before.begin(), before.end(),
+                                              [&](const QRect& r) { return coversAnyOf(r, bars); }));
     }
 
     // XY Size applies the size of its menu's `preset` item to `child`.
@@ -418,7 +371,7 @@ TEST_P(LAYOUT_SUITE, ToolWindowsStepOffTheTitleBarsTheyCover) {
             target = titleBar(sub);
             sub->showMaximized();
             settle();
-            ASSERT_TRUE(titleBars().isEmpty() || !coversAny(target, titleBars()));
+            ASSERT_TRUE(titleBars().isEmpty() || !coversAnyOf(target, titleBars()));
         } else {
             first->subWindow()->showMinimized();
             settle();
@@ -503,7 +456,7 @@ TEST_F(LAYOUT_SUITE, AWindowTheUserDragsMovesNoToolWindow) {
     QTest::qWait(100);
     ASSERT_EQ(sub, mainForm()->ClientWindow->activeSubWindow());
     ASSERT_EQ(was + 4 * by, sub->pos());
-    ASSERT_TRUE(coversAny(titleBar(sub), before)) << qPrintable(text(titleBar(sub)));
+    ASSERT_TRUE(coversAnyOf(titleBar(sub), before)) << qPrintable(rectText(titleBar(sub)));
     EXPECT_EQ(before, framesOf(shown));
 }
 
@@ -531,8 +484,8 @@ TEST_F(LAYOUT_SUITE, ALastPlacePartlyOutsideTheWorkspace) {
     child->Parameters1Click();
     ASSERT_TRUE(params->isVisible());
     const QRect frame = params->frameGeometry();
-    EXPECT_TRUE(inside.contains(frame)) << qPrintable(text(frame));
-    EXPECT_FALSE(frame.intersects(bar)) << qPrintable(text(frame));
+    EXPECT_TRUE(inside.contains(frame)) << qPrintable(rectText(frame));
+    EXPECT_FALSE(frame.intersects(bar)) << qPrintable(rectText(frame));
 }
 
 // Stepping aside, a tool window goes to the nearest place: one lying a little
@@ -551,10 +504,10 @@ TEST_F(LAYOUT_SUITE, AToolWindowStepsToTheNearestPlace) {
     mainForm()->WindowArrangeItemClick();
     settle();
     const QRect frame = xy->frameGeometry();
-    EXPECT_FALSE(frame.intersects(bar)) << qPrintable(text(frame));
-    EXPECT_EQ(before.left(), frame.left()) << qPrintable(text(frame));
-    EXPECT_GT(frame.top(), bar.bottom()) << qPrintable(text(frame));
-    EXPECT_LE(frame.top(), bar.bottom() + 1 + 8) << qPrintable(text(frame));
+    EXPECT_FALSE(frame.intersects(bar)) << qPrintable(rectText(frame));
+    EXPECT_EQ(before.left(), frame.left()) << qPrintable(rectText(frame));
+    EXPECT_GT(frame.top(), bar.bottom()) << qPrintable(rectText(frame));
+    EXPECT_LE(frame.top(), bar.bottom() + 1 + 8) << qPrintable(rectText(frame));
 }
 
 }  // namespace
