@@ -2,9 +2,13 @@
 // windows out anew: each one that lay over a fractal window's title bar lies
 // inside the workspace, clear of every title bar where the workspace has a
 // place of its size clear of them and of the other tool windows' title bars,
-// else clear of the active window's title bar where it has such a place, and
-// hides no other tool window's title bar (of two that stepped aside, the one
-// that went last is above); each one that lay over no title bar stays.
+// else clear of the active window's title bar where it has such a place; it
+// hides no other tool window's title bar where the workspace has a place clear
+// of those and of the title bars it must clear, nor the left end of one, with
+// its caption, where it has a place clear of those (of two that stepped aside,
+// the one that went last is above; one that covers captions goes under the
+// others, which the desktop check sees); each one that lay over no title bar
+// stays.
 #pragma once
 
 #include <algorithm>
@@ -27,6 +31,11 @@ inline bool coversAnyOf(const QRect& frame, const QList<QRect>& rects) {
     return std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return frame.intersects(r); });
 }
 
+// The left end of a tool window's title bar `strip`, with its caption.
+inline QRect captionOf(const QRect& strip) {
+    return QRect(strip.topLeft(), QSize(qMin(strip.width(), 3 * strip.height()), strip.height()));
+}
+
 // The tool windows `shown`, whose frames were `before` the change; `bars`
 // the fractal windows' title bars after it (a minimised window whole),
 // `active` the active one's, `inside` the workspace's visible part, `strip`
@@ -46,21 +55,28 @@ inline QStringList layoutRuleProblems(const QString& scene, const QList<QWidget*
         }
         if (frame != before[i] && !inside.contains(frame))
             problems << name + QStringLiteral(": not inside the workspace (%1)").arg(rectText(inside));
-        QList<QRect> strips;
+        QList<QRect> strips, captions;
+        for (const QWidget* other : shown) {
+            if (other == w) continue;
+            strips.append(strip(other));
+            captions.append(captionOf(strip(other)));
+        }
+        // The title bars it must clear: every one, else the active one's.
+        const QList<QRect> mustClear = freePlace(frame.size(), inside, bars, 0) ? bars : QList<QRect>{active};
+        if (freePlace(frame.size(), inside, mustClear, 0))
+            for (const QRect& bar : mustClear)
+                if (frame.intersects(bar)) problems << name + QStringLiteral(": over the title bar ") + rectText(bar);
+        // Where it could keep clear of their captions, it hides none (else it
+        // went under the others).
+        if (!freePlace(frame.size(), inside, mustClear + captions, 0)) continue;
+        const bool stripsFree = freePlace(frame.size(), inside, mustClear + strips, 0).has_value();
         for (int j = 0; j < shown.size(); ++j) {
             const QWidget* other = shown[j];
             if (other == w) continue;
-            strips.append(strip(other));
-            const bool hides = frame.intersects(strip(other));
+            const bool hides = frame.intersects(stripsFree ? strip(other) : captionOf(strip(other)));
             const bool hidden = other->frameGeometry().intersects(strip(w));
             if (coversAnyOf(before[j], bars) ? hides && hidden : hides)
                 problems << name + QStringLiteral(": hides the title bar of \"%1\"").arg(other->windowTitle());
-        }
-        if (freePlace(frame.size(), inside, bars + strips, 0)) {
-            for (const QRect& bar : bars)
-                if (frame.intersects(bar)) problems << name + QStringLiteral(": over the title bar ") + rectText(bar);
-        } else if (freePlace(frame.size(), inside, QList<QRect>{active} + strips, 0) && frame.intersects(active)) {
-            problems << name + QStringLiteral(": over the active window's title bar ") + rectText(active);
         }
     }
     return problems;

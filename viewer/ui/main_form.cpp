@@ -320,12 +320,10 @@ void TMainForm::keepInWorkspace(QMdiSubWindow* sub) {
 }
 
 // A tool window over a title bar steps aside, so that the title bar and its
-// buttons show; once more when the workspace has settled (its scroll bars may
-// have taken room, a minimised window found its place).
-void TMainForm::layoutChanged() {
-    ToolWindow::stepOffTitleBars(this);
-    settledTimer_.start();
-}
+// buttons show, once the workspace has settled: while a window grows, the
+// workspace may show scroll bars for a moment, and a minimised window finds
+// its place; changes made one after another are taken together.
+void TMainForm::layoutChanged() { settledTimer_.start(); }
 
 void TMainForm::childClosing(TMDIChild* child) {
     children_.removeAll(child);

@@ -43,8 +43,8 @@ public:
     void keepInWorkspace(QMdiSubWindow* window);
     // The program has laid the fractal windows out anew (made, sized,
     // arranged, minimised, maximised or restored one): tool windows over a
-    // fractal window's title bar step aside, now and once more when the
-    // workspace has settled. A window the user drags moves none.
+    // fractal window's title bar step aside once the workspace has settled.
+    // A window the user drags moves none.
     void layoutChanged();
 
     // ---- Engine -------------------------------------------------------------
@@ -171,7 +171,7 @@ private:
     };
     QList<PendingJob> pending_;
     QTimer idleTimer_;
-    QTimer settledTimer_;  // the tool windows step aside once more
+    QTimer settledTimer_;  // the tool windows step aside when it fires
     // The size the main window was given to fit the screen; once the window
     // has been sized or placed otherwise, it is left alone.
     QSize fittedSize_;

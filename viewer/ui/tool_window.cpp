@@ -28,6 +28,13 @@ QRect titleStrip(const ToolWindow* w) {
     return QRect(frame.topLeft(), QSize(frame.width(), height));
 }
 
+// The left end of a tool window's title strip, where its caption stands: as
+// long as that shows, the window can be told and dragged by it.
+QRect captionOf(const ToolWindow* w) {
+    const QRect strip = titleStrip(w);
+    return QRect(strip.topLeft(), QSize(qMin(strip.width(), 3 * strip.height()), strip.height()));
+}
+
 // How far a window's frame reaches beyond its client area on each side.
 QMargins frameMarginsOf(const QWidget* w) {
     const QRect frame = w->frameGeometry(), inner = w->geometry();
@@ -155,23 +162,28 @@ QList<ToolWindow*> ToolWindow::otherShownToolWindows() const { return shownToolW
 ToolWindow::Place ToolWindow::freshPlace(const QSize& outer, const QRect& area, const QList<ToolWindow*>& others,
                                          const std::optional<QPoint>& near) {
     const QList<QRect> fractalTitles = fractalTitleBars();
-    QList<QRect> frames;  // the other tool windows whole
-    QList<QRect> strips;  // the others' title bars only
+    QList<QRect> frames;    // the other tool windows whole
+    QList<QRect> strips;    // the others' title bars only
+    QList<QRect> captions;  // the left ends of those, with the caption
     for (const ToolWindow* other : others) {
         frames.append(other->outerFrame());
         strips.append(titleStrip(other));
+        captions.append(captionOf(other));
     }
     // Every fractal window's title bar stays clear where there is room, else
     // the active one's at least; and in turn clear of the other tool windows,
-    // over their bodies only, and (only when it opens) over their title bars.
+    // over their bodies only, and then over their title bars: when it opens
+    // it shows above them; when it steps aside it first leaves their captions
+    // clear and else goes under them.
     const QList<QRect> everyBar[] = {fractalTitles, {activeTitleBar()}};
     for (const QList<QRect>& bars : everyBar) {
         const bool clearOfAll = &bars == &everyBar[0];
         for (const QList<QRect>& taken : {bars + frames, bars + strips})
             for (const int gap : {kGap, 0})
                 if (const auto at = freePlace(outer, area, taken, gap, near)) return {*at, clearOfAll, true};
-        if (!near)
-            if (const auto at = freePlace(outer, area, bars, 0)) return {*at, clearOfAll, true};
+        if (near)
+            if (const auto at = freePlace(outer, area, bars + captions, 0, near)) return {*at, clearOfAll, true};
+        if (const auto at = freePlace(outer, area, bars, 0, near)) return {*at, clearOfAll, true, bool(near)};
     }
     return {area.topRight() + QPoint(1 - kGap - outer.width(), kGap), false, false};
 }
@@ -194,13 +206,20 @@ void ToolWindow::stepOffTitleBars(const QWidget* owner) {
     std::stable_sort(stepping.begin(), stepping.end(),
                      [&](const ToolWindow* a, const ToolWindow* b) { return sizeOf(a) > sizeOf(b); });
     for (ToolWindow* tool : stepping) {
-        const QRect frame = tool->outerFrame();
-        const Place place = tool->freshPlace(frame.size(), area, staying, frame.topLeft());
+        const QRect was = tool->outerFrame();
+        const Place place = tool->freshPlace(was.size(), area, staying, was.topLeft());
         staying.append(tool);
         if (!place.found) continue;
         tool->moveFrame(place.at);
-        // Above the others, so that its own title bar shows.
-        tool->raise();
+        if (!place.underOthers) {
+            // Above the others, so that its own title bar shows.
+            tool->raise();
+            continue;
+        }
+        // Over their title bars: those it covers come above it.
+        const QRect frame = tool->outerFrame();
+        for (ToolWindow* other : shownToolWindows(owner, tool))
+            if (other->outerFrame().intersects(frame)) other->raise();
     }
 }
 

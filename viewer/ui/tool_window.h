@@ -20,7 +20,9 @@
 // and no shown fractal window's title bar.
 // After the program has laid the fractal windows out, a tool window over a
 // title bar steps to the nearest such place and comes above the other tool
-// windows, hiding none of their title bars; one over no title bar stays.
+// windows, hiding none of their title bars where it can, else none of their
+// captions (the left ends); where it must cover those, the ones it covers
+// come above it. One over no title bar stays.
 #pragma once
 
 #include <optional>
@@ -60,13 +62,14 @@ private:
         QPoint at;              // the frame's top-left corner
         bool clearOfTitleBars;  // it covers no fractal window's title bar there
         bool found;             // the rule gave a place (else `at` is a last resort)
+        bool underOthers = false;  // it goes under the other tool windows there
     };
 
     void placeInWorkspace();
     // Where a frame of `outer` size goes inside `area` by the rule above,
     // given the `others` tool windows where they are: when it opens, or,
     // given `near` (where its frame is now), the nearest place when it steps
-    // off a title bar, hiding no other's title bar then.
+    // off a title bar (hiding no other's title bar: see Place).
     static Place freshPlace(const QSize& outer, const QRect& area, const QList<ToolWindow*>& others,
                             const std::optional<QPoint>& near = std::nullopt);
     bool coversShown(const QRect& frame) const;
