@@ -5,11 +5,14 @@
 // where it covers no other shown tool window and no title bar of a fractal
 // window, and where no place is free it moves no other tool window; a
 // fractal window enlarged by XY Size keeps its title bar and close button in
-// view (no tool window stays over them), and the program's dialogs and
+// view, and after Tile, Arrange Icons or XY Size the tool windows step off
+// the title bars they cover (also one under a tool window's frame alone),
+// hiding no other's caption; the program's dialogs and
 // message boxes open above the tool windows, which stay above the main window
 // without being above other programs' windows.
 // The stacking is the window manager's own (_NET_CLIENT_LIST_STACKING, read
 // with xprop). Prints one line per failed check; exits 0 when all passed.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -606,6 +609,14 @@ void checkTiled(TMDIChild* child) {
     openAndWait(last, &TMDIChild::Parameters1Click, f.Form4);
     openAndWait(last, &TMDIChild::Formulas1Click, f.Form5);
     const QList<QWidget*> shown = {f.XYSize, f.Form3, f.Form4, f.Form5};
+    // The window manager has put the one opened last on top of the others
+    // (on a busy machine it may do so late, after the layout to be checked).
+    waitFor([&] {
+        const QList<quint64> order = stacking();
+        return std::all_of(shown.begin(), shown.end(),
+                           [&](const QWidget* w) { return level(order, w) <= level(order, f.Form5); });
+    }, 5000);
+    wait(300);
     QList<QRect> before;
     for (const QWidget* w : shown) before.append(w->frameGeometry());
     f.MainForm->WindowTileItem->trigger();

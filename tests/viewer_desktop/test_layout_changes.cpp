@@ -7,6 +7,7 @@
 // window's, and hides no other tool window's title bar; each one over no
 // title bar stays where it is. A fractal window the user drags moves none.
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include <QMdiArea>
@@ -21,18 +22,15 @@
 #include "color_controls.h"
 #include "image_io.h"
 #include "layout_rule.h"
+#include "test_screen.h"
 #include "title_bar.h"
 #include "tool_windows.h"
-#include "window_fixture.h"
+#include "placement_fixture.h"
 #include "window_placement.h"
 
 namespace volmar::viewer::testing {
 namespace {
 
-#ifndef VOLMAR_TEST_SCREEN_WIDTH
-#define VOLMAR_TEST_SCREEN_WIDTH 800
-#define VOLMAR_TEST_SCREEN_HEIGHT 600
-#endif
 #if VOLMAR_TEST_SCREEN_WIDTH == 1280
 #define LAYOUT_SUITE LayoutChangesAt1280x1024
 #else
@@ -40,15 +38,6 @@ namespace {
 #endif
 
 constexpr bool kLarge = VOLMAR_TEST_SCREEN_WIDTH >= 1280;
-
-// The top strip of a tool window's frame, at least a title bar high (the
-// offscreen platform draws no frames).
-QRect stripOf(const QWidget* w) {
-    const QRect frame = w->frameGeometry();
-    const int height =
-        qMax(w->geometry().top() - frame.top(), w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w));
-    return QRect(frame.topLeft(), QSize(frame.width(), height));
-}
 
 // A change of layout and what lies where before it.
 struct LayoutScene {
@@ -91,16 +80,8 @@ struct LayoutScene {
 
 std::ostream& operator<<(std::ostream& out, const LayoutScene& s) { return out << s.scene; }
 
-class LAYOUT_SUITE : public WindowTest, public ::testing::WithParamInterface<LayoutScene> {
+class LAYOUT_SUITE : public PlacementScene, public ::testing::WithParamInterface<LayoutScene> {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_EQ(QSize(VOLMAR_TEST_SCREEN_WIDTH, VOLMAR_TEST_SCREEN_HEIGHT),
-                  mainForm()->screen()->availableGeometry().size());
-    }
-
-    static QRect area() { return visibleArea(mainForm()->ClientWindow->viewport()); }
-
     // Color Controls, Parameters, Formula Selection and XY Size.
     static QList<QWidget*> tools() {
         const Forms& f = forms();
@@ -118,18 +99,6 @@ protected:
         return frames;
     }
 
-    // The title bars of the shown fractal windows; a minimised one is nothing else.
-    static QList<QRect> titleBars() {
-        QList<QRect> bars;
-        for (const TMDIChild* child : mainForm()->fractalWindows()) {
-            const QMdiSubWindow* sub = child->subWindow();
-            if (!sub->isVisible()) continue;
-            const QRect bar =
-                sub->isMinimized() ? QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()) : titleBar(sub);
-            if (!bar.isEmpty()) bars.append(bar);
-        }
-        return bars;
-    }
     static QRect activeTitleBar() {
         const TMDIChild* child = mainForm()->activeChild();
         return child ? titleBar(child->subWindow()) : QRect();
@@ -138,11 +107,6 @@ protected:
     // Moves a tool window's frame to the global point `at`, as the user does.
     static void leaveAt(QWidget* w, const QPoint& at) {
         w->move(w->pos() + at - w->frameGeometry().topLeft());
-        QTest::qWait(1);
-    }
-    // Moves a fractal window's frame to the global point `at`.
-    static void moveFrameTo(QMdiSubWindow* sub, const QPoint& at) {
-        sub->move(sub->pos() + at - sub->mapToGlobal(QPoint(0, 0)));
         QTest::qWait(1);
     }
 
@@ -162,27 +126,12 @@ protected:
     static int checkRule(const QString& scene, const QList<QWidget*>& shown, const QList<QRect>& before) {
         const QList<QRect> bars = titleBars();
         const QStringList problems =
-            layoutRuleProblems(scene, shown, before, bars, activeTitleBar(), area(), stripOf);
+            layoutRuleProblems(scene, shown, before, bars, activeTitleBar(), visible(), toolTitleStrip);
         EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
         return static_cast<int>(std::count_if(before.begin(), before.end(),
                                               [&](const QRect& r) { return coversAnyOf(r, bars); }));
     }
-
-    // XY Size applies the size of its menu's `preset` item to `child`.
-    static void applySize(TMDIChild* child, int preset) {
-        TXYSize* xy = forms().XYSize;
-        ASSERT_TRUE(xy->isVisible());
-        const TXYSize::Preset& p = TXYSize::presets()[preset];
-        xy->SizeItems[preset]->trigger();
-        QTest::mouseClick(xy->RxSpeedButton1, Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] {
-            return child->doc->picture.size() == QSize(p.width, p.height) && !child->doc->rendering();
-        }));
-    }
 };
-
-// Indexes into the "Size" menu of XY Size.
-enum { Size640x480 = 3, Size1280x960 = 5 };
 
 TEST_P(LAYOUT_SUITE, ToolWindowsStepOffTheTitleBarsTheyCover) {
     const LayoutScene& s = GetParam();
@@ -203,25 +152,23 @@ TEST_P(LAYOUT_SUITE, ToolWindowsStepOffTheTitleBarsTheyCover) {
         for (const auto open : allTools) (last->*open)();
         ASSERT_EQ(4, shownTools().size());
     };
-    QList<QWidget*> shown;
-    QList<QRect> before;
-    const auto remember = [&] {
-        shown = shownTools();
-        before = framesOf(shown);
-    };
     int over = 0;
+    // The change made, the workspace settled and the rule checked.
+    const auto after = [&](const QString& name, const std::function<void()>& change) {
+        const QList<QWidget*> shown = shownTools();
+        const QList<QRect> before = framesOf(shown);
+        change();
+        settle();
+        over += checkRule(name, shown, before);
+    };
 
     switch (s.change) {
     case LayoutScene::Tile:
     case LayoutScene::Cascade:
         tiledScene();
-        remember();
-        if (s.change == LayoutScene::Tile)
-            main->WindowTileItem->trigger();
-        else
-            main->WindowCascadeItem->trigger();
-        settle();
-        over = checkRule(scene, shown, before);
+        after(scene, [&] {
+            (s.change == LayoutScene::Tile ? main->WindowTileItem : main->WindowCascadeItem)->trigger();
+        });
         break;
     case LayoutScene::TileOverButtons: {
         tiledScene();
@@ -237,13 +184,10 @@ TEST_P(LAYOUT_SUITE, ToolWindowsStepOffTheTitleBarsTheyCover) {
         QWidget* params = forms().Form4;
         QWidget* formulas = forms().Form5;
         leaveAt(params, QPoint(buttons.left() + 4, bar.bottom() - 3));
-        leaveAt(formulas, QPoint(buttons.left() - 6 * close.width(), bar.bottom() + 2 + stripOf(params).height()));
+        leaveAt(formulas, QPoint(buttons.left() - 6 * close.width(), bar.bottom() + 2 + toolTitleStrip(params).height()));
         ASSERT_TRUE(params->frameGeometry().intersects(close));
         ASSERT_FALSE(params->frameGeometry().intersects(bar.adjusted(0, 0, -(bar.right() - buttons.left() + 1), 0)));
-        remember();
-        main->WindowTileItemClick();
-        settle();
-        over = checkRule(scene, shown, before);
+        after(scene, [&] { main->WindowTileItemClick(); });
         break;
     }
     case LayoutScene::TilePartlyOutside: {
@@ -253,7 +197,7 @@ TEST_P(LAYOUT_SUITE, ToolWindowsStepOffTheTitleBarsTheyCover) {
         // Parameters halfway past the workspace's right edge, over the title
         // bar of the window at the top right.
         QWidget* params = forms().Form4;
-        const QRect inside = area();
+        const QRect inside = visible();
         const QList<QRect> all = titleBars();
         const QRect bar = std::accumulate(all.begin(), all.end(), QRect(), [&](const QRect& r, const QRect& b) {
             return b.right() == inside.right() && (r.isNull() || b.top() < r.top()) ? b : r;
@@ -261,20 +205,14 @@ TEST_P(LAYOUT_SUITE, ToolWindowsStepOffTheTitleBarsTheyCover) {
         ASSERT_FALSE(bar.isNull());
         leaveAt(params, QPoint(inside.right() - params->frameGeometry().width() / 2, bar.top() - 4));
         ASSERT_FALSE(inside.contains(params->frameGeometry()));
-        remember();
-        main->WindowTileItemClick();
-        settle();
-        over = checkRule(scene, shown, before);
+        after(scene, [&] { main->WindowTileItemClick(); });
         break;
     }
     case LayoutScene::New: {
         TMDIChild* first = windowWithTools({&TMDIChild::XYSize1Click, &TMDIChild::Formulas1Click});
         ASSERT_NE(nullptr, first);
         for (int i = 1; i < windows; ++i) {
-            remember();
-            ASSERT_NE(nullptr, drawnWindow());
-            settle();
-            over += checkRule(scene + QStringLiteral(" (window %1)").arg(i + 1), shown, before);
+            after(scene + QStringLiteral(" (window %1)").arg(i + 1), [&] { ASSERT_NE(nullptr, drawnWindow()); });
             // Formula Selection left where the next window's title bar comes.
             const QRect last = titleBar(main->activeChild()->subWindow());
             leaveAt(forms().Form5, last.topLeft() + QPoint(24, 24));
@@ -315,14 +253,13 @@ TEST_P(LAYOUT_SUITE, ToolWindowsStepOffTheTitleBarsTheyCover) {
         // Formula Selection over its title bar's left end; it has no place
         // clear of every title bar.
         QWidget* formulas = forms().Form5;
-        ASSERT_FALSE(freePlace(formulas->frameGeometry().size(), area(), titleBars() + QList<QRect>{comes}, 0));
+        ASSERT_FALSE(freePlace(formulas->frameGeometry().size(), visible(), titleBars() + QList<QRect>{comes}, 0));
         leaveAt(formulas, comes.topLeft() + QPoint(0, 4 - formulas->frameGeometry().height()));
-        remember();
-        TMDIChild* opened = open();
+        TMDIChild* opened = nullptr;
+        after(scene, [&] { opened = open(); });
         ASSERT_NE(nullptr, opened);
         ASSERT_EQ(QSize(320, 240), opened->doc->picture.size());
         ASSERT_EQ(comes, titleBar(opened->subWindow()));
-        over = checkRule(scene, shown, before);
         EXPECT_FALSE(formulas->frameGeometry().intersects(activeTitleBar()));
         break;
     }
@@ -339,23 +276,19 @@ TEST_P(LAYOUT_SUITE, ToolWindowsStepOffTheTitleBarsTheyCover) {
                 c->subWindow()->showMinimized();
                 settle();
                 ASSERT_TRUE(c->subWindow()->isMinimized());
-                c->subWindow()->move(c->subWindow()->pos() - QPoint(0, area().height() / 3));
+                c->subWindow()->move(c->subWindow()->pos() - QPoint(0, visible().height() / 3));
             }
         }
         // The tool windows along the workspace's bottom, side by side.
-        const QRect inside = area();
+        const QRect inside = visible();
         int x = inside.left() + 2;
         for (QWidget* w : shownTools()) {
             leaveAt(w, QPoint(x, inside.bottom() - 40));
             x += w->frameGeometry().width() / 3;
         }
-        remember();
-        if (s.change == LayoutScene::ArrangeIcons)
-            main->WindowArrangeItem->trigger();
-        else
-            main->WindowMinimizeItem->trigger();
-        settle();
-        over = checkRule(scene, shown, before);
+        after(scene, [&] {
+            (s.change == LayoutScene::ArrangeIcons ? main->WindowArrangeItem : main->WindowMinimizeItem)->trigger();
+        });
         break;
     }
     case LayoutScene::Restore:
@@ -367,7 +300,7 @@ TEST_P(LAYOUT_SUITE, ToolWindowsStepOffTheTitleBarsTheyCover) {
         QMdiSubWindow* sub = second->subWindow();
         QRect target;
         if (s.change == LayoutScene::Restore) {
-            moveFrameTo(sub, area().center() - QPoint(sub->width() / 2, 0));
+            moveFrameTo(sub, visible().center() - QPoint(sub->width() / 2, 0));
             target = titleBar(sub);
             sub->showMaximized();
             settle();
@@ -378,29 +311,20 @@ TEST_P(LAYOUT_SUITE, ToolWindowsStepOffTheTitleBarsTheyCover) {
             target = QRect(first->subWindow()->mapToGlobal(QPoint(0, 0)), first->subWindow()->size());
         }
         for (QWidget* w : shownTools()) leaveAt(w, target.center() - QPoint(w->frameGeometry().width() / 2, 4));
-        remember();
-        if (s.change == LayoutScene::Restore)
-            sub->showNormal();
-        else
-            sub->showMaximized();
-        settle();
-        over = checkRule(scene, shown, before);
+        after(scene, [&] { s.change == LayoutScene::Restore ? sub->showNormal() : sub->showMaximized(); });
         break;
     }
     case LayoutScene::XYSizeApply: {
         TMDIChild* child = windowWithTools(allTools + QList<void (TMDIChild::*)()>{&TMDIChild::XYSize1Click});
         ASSERT_NE(nullptr, child);
-        const QRect inside = area();
+        const QRect inside = visible();
         moveFrameTo(child->subWindow(), QPoint(inside.center().x(), inside.top() + inside.height() / 3));
         int top = inside.top() + 8;
         for (QWidget* w : shownTools()) {
             leaveAt(w, QPoint(inside.right() - 8 - w->frameGeometry().width(), top));
             top += 30;
         }
-        remember();
-        applySize(child, kLarge ? Size1280x960 : Size640x480);
-        settle();
-        over = checkRule(scene, shown, before);
+        after(scene, [&] { applySize(child, kLarge ? Size1280x960 : Size640x480); });
         break;
     }
     }
@@ -467,7 +391,7 @@ TEST_F(LAYOUT_SUITE, ALastPlacePartlyOutsideTheWorkspace) {
     TMDIChild* child = windowWithTools({&TMDIChild::Parameters1Click});
     ASSERT_NE(nullptr, child);
     QWidget* params = forms().Form4;
-    const QRect inside = area();
+    const QRect inside = visible();
     QMdiSubWindow* sub = child->subWindow();
     // Parameters half past the workspace's right edge, the window's title bar
     // ending just left of it: moved back inside, it would cover it.
@@ -494,7 +418,7 @@ TEST_F(LAYOUT_SUITE, AToolWindowStepsToTheNearestPlace) {
     TMDIChild* child = windowWithTools({&TMDIChild::XYSize1Click});
     ASSERT_NE(nullptr, child);
     QMdiSubWindow* sub = child->subWindow();
-    const QRect inside = area();
+    const QRect inside = visible();
     moveFrameTo(sub, QPoint(inside.left() + 40, inside.top() + 60));
     const QRect bar = titleBar(sub);
     QWidget* xy = forms().XYSize;
