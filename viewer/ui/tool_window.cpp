@@ -177,15 +177,14 @@ ToolWindow::Place ToolWindow::freshPlace(const QSize& outer, const QRect& area, 
     // clear and else goes under them.
     const QList<QRect> everyBar[] = {fractalTitles, {activeTitleBar()}};
     for (const QList<QRect>& bars : everyBar) {
-        const bool clearOfAll = &bars == &everyBar[0];
         for (const QList<QRect>& taken : {bars + frames, bars + strips})
             for (const int gap : {kGap, 0})
-                if (const auto at = freePlace(outer, area, taken, gap, near)) return {*at, clearOfAll, true};
+                if (const auto at = freePlace(outer, area, taken, gap, near)) return {*at, true};
         if (near)
-            if (const auto at = freePlace(outer, area, bars + captions, 0, near)) return {*at, clearOfAll, true};
-        if (const auto at = freePlace(outer, area, bars, 0, near)) return {*at, clearOfAll, true, bool(near)};
+            if (const auto at = freePlace(outer, area, bars + captions, 0, near)) return {*at, true};
+        if (const auto at = freePlace(outer, area, bars, 0, near)) return {*at, true, bool(near)};
     }
-    return {area.topRight() + QPoint(1 - kGap - outer.width(), kGap), false, false};
+    return {area.topRight() + QPoint(1 - kGap - outer.width(), kGap), false};
 }
 
 void ToolWindow::stepOffTitleBars(const QWidget* owner) {

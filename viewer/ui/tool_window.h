@@ -40,8 +40,8 @@ public:
     void setVisible(bool visible) override;
 
     // Moves every shown tool window of `owner` that covers part of a fractal
-    // window's title bar, in the order they were opened, to the place the
-    // rule gives nearest to where it is; where the rule gives none, it stays.
+    // window's title bar, the largest first, to the place the rule gives
+    // nearest to where it is; where the rule gives none, it stays.
     // For a layout of the fractal windows that the program has made.
     static void stepOffTitleBars(const QWidget* owner);
 
@@ -59,9 +59,8 @@ protected:
 
 private:
     struct Place {
-        QPoint at;              // the frame's top-left corner
-        bool clearOfTitleBars;  // it covers no fractal window's title bar there
-        bool found;             // the rule gave a place (else `at` is a last resort)
+        QPoint at;                 // the frame's top-left corner
+        bool found;                // the rule gave a place (else `at` is a last resort)
         bool underOthers = false;  // it goes under the other tool windows there
     };
 
