@@ -434,5 +434,42 @@ TEST_F(LAYOUT_SUITE, AToolWindowStepsToTheNearestPlace) {
     EXPECT_LE(frame.top(), bar.bottom() + 1 + 8) << qPrintable(rectText(frame));
 }
 
+// Where every place clear of the title bar covers another tool window's
+// title bar, the one stepping aside leaves at least the other's caption
+// clear where it can.
+TEST_F(LAYOUT_SUITE, AToolWindowCoveringAnothersTitleBarLeavesItsCaptionClear) {
+    TMDIChild* child = windowWithTools({&TMDIChild::Parameters1Click, &TMDIChild::Formulas1Click});
+    ASSERT_NE(nullptr, child);
+    const QRect inside = visible();
+    QMdiSubWindow* sub = child->subWindow();
+    moveFrameTo(sub, inside.topLeft());
+    const QRect bar = titleBar(sub);
+    QWidget* params = forms().Form4;
+    QWidget* formulas = forms().Form5;
+    // Parameters just below the title bar at the left; Formula Selection
+    // over the title bar, as wide as the workspace but for a little more than
+    // that caption, and as high as the room below the title bar but for less
+    // than Parameters' title bar.
+    leaveAt(params, QPoint(inside.left(), bar.bottom() + 1));
+    const QRect strip = toolTitleStrip(params);
+    const QSize extra = formulas->frameGeometry().size() - formulas->size();
+    formulas->resize(QSize(inside.width() - 4 * strip.height(), inside.bottom() - bar.bottom() - strip.height() / 2) -
+                     extra);
+    leaveAt(formulas, QPoint(inside.left(), bar.top()));
+    const QSize size = formulas->frameGeometry().size();
+    ASSERT_TRUE(formulas->frameGeometry().intersects(bar));
+    ASSERT_FALSE(freePlace(size, inside, {bar, strip}, 0).has_value());
+    ASSERT_TRUE(freePlace(size, inside, {bar, captionOf(strip)}, 0).has_value());
+    const QList<QWidget*> shown = shownTools();
+    const QList<QRect> before = framesOf(shown);
+    mainForm()->WindowArrangeItemClick();
+    settle();
+    checkRule(QStringLiteral("over Parameters' title bar"), shown, before);
+    const QRect frame = formulas->frameGeometry();
+    EXPECT_FALSE(frame.intersects(bar)) << qPrintable(rectText(frame));
+    EXPECT_FALSE(frame.intersects(captionOf(strip))) << qPrintable(rectText(frame));
+    EXPECT_EQ(before[0], params->frameGeometry());
+}
+
 }  // namespace
 }  // namespace volmar::viewer::testing
