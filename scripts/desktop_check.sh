@@ -5,10 +5,13 @@
 # bar (an inactive one's too), one opened again keeps its place only where it
 # covers no other tool window and no fractal window's title bar, one opened
 # where no place is free moves no other, an enlarged fractal window keeps its
-# close button in view with no tool window left over its title bar,
-# dialogs and message boxes open above the tool windows, and a click on the
-# bare workspace (real pointer input through xdotool) moves nothing and takes
-# no later click from the program.
+# close button in view with no tool window left over its title bar, after
+# Tile (four windows) and Arrange Icons the tool windows step off the title
+# bars they cover (one under a tool window's frame alone too), dialogs and
+# message boxes open above the tool windows, and a click on the bare
+# workspace (real pointer input through xdotool) moves nothing and takes no
+# later click from the program. With VOLMAR_DESKTOP_SHOT set to a file name,
+# a picture of the screen after Tile is written there.
 #
 # By hand:  bash scripts/desktop_check.sh [path/to/desktop_check]
 # (default build/tests/desktop_check). Exit 0: passed; 1: failed; 77: could

@@ -5,7 +5,9 @@
 // where it covers no other shown tool window and no title bar of a fractal
 // window, and where no place is free it moves no other tool window; a
 // fractal window enlarged by XY Size keeps its title bar and close button in
-// view (no tool window stays over them), and the program's dialogs and
+// view, and after Tile, Arrange Icons or XY Size the tool windows step off
+// the title bars they cover (also one under a tool window's frame alone),
+// hiding no other's caption; the program's dialogs and
 // message boxes open above the tool windows, which stay above the main window
 // without being above other programs' windows. A click on the bare workspace
 // moves nothing and leaves the next click to the program (real pointer input
@@ -37,6 +39,7 @@
 #include "color_controls.h"
 #include "engine_api.h"
 #include "forms.h"
+#include "layout_rule.h"
 #include "main_form.h"
 #include "mdi_child.h"
 #include "qt_platform.h"
@@ -202,6 +205,7 @@ void checkDialog(const QString& name, const std::function<void()>& open) {
 using volmar::viewer::testing::closeButton;
 
 void openAndWait(TMDIChild* child, void (TMDIChild::*open)(), QWidget* window);
+void checkRuleSettles(const QString& scene, const QList<QWidget*>& shown, const QList<QRect>& before);
 
 QString frameText(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -245,9 +249,8 @@ void moveToolTo(QWidget* w, const QPoint& at) {
 
 // XY Size enlarges the window from the middle of the workspace to 640 by 480
 // and to 1280 by 960, with Color Controls, Parameters and Formula Selection
-// left at the workspace's top right, where the title bar comes to lie: no
-// tool window stays over it where the workspace has room clear of it, also
-// where that room is only over another tool window's body.
+// left at the workspace's top right, where the title bar comes to lie: the
+// tool windows step off it by the rule of a layout the program made.
 void checkEnlarged(TMDIChild* child) {
     QMdiSubWindow* sub = child->subWindow();
     const Forms& f = forms();
@@ -272,6 +275,9 @@ void checkEnlarged(TMDIChild* child) {
             top += 30;
         }
         wait(300);
+        const QList<QWidget*> shown = atTopRight + QList<QWidget*>{xy};
+        QList<QRect> before;
+        for (const QWidget* w : shown) before.append(w->frameGeometry());
         xy->SizeItems[c.preset]->trigger();
         xy->RxSpeedButton1->click();
         if (!waitFor([&] { return child->doc->picture.size() == c.picture && !child->doc->rendering(); }, 60000))
@@ -282,7 +288,7 @@ void checkEnlarged(TMDIChild* child) {
             if (!area.contains(frame.topLeft())) fail(name + QStringLiteral(": the top-left corner is out of view"));
             if (!area.contains(closeButton(sub))) fail(name + QStringLiteral(": the close button is out of view"));
         }
-        checkClearOfTitleBars(name, atTopRight + QList<QWidget*>{xy});
+        checkRuleSettles(name, shown, before);
     }
     child->XYSize1Click();
     child->ColorControls1Click();
@@ -584,6 +590,113 @@ TMDIChild* newWindow(const std::string& formula, const std::string& render) {
     return child;
 }
 
+
+// The rule after the program laid the fractal windows out, checked again
+// until it holds or a few seconds have passed (the window manager may be slow
+// to move the windows on a busy machine); one failure for each fault left.
+void checkRuleSettles(const QString& scene, const QList<QWidget*>& shown, const QList<QRect>& before) {
+    using volmar::viewer::testing::layoutRuleProblems;
+    TMainForm* main = forms().MainForm;
+    QStringList problems;
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        wait(200);
+        const TMDIChild* active = main->activeChild();
+        problems = layoutRuleProblems(scene, shown, before, fractalTitleBars(),
+                                      active ? titleBar(active->subWindow()) : QRect(),
+                                      visibleArea(main->ClientWindow->viewport()), titleStrip);
+        // One that stepped aside over another's caption lies under it.
+        const QList<quint64> order = stacking();
+        for (int i = 0; i < shown.size(); ++i) {
+            if (shown[i]->frameGeometry() == before[i]) continue;
+            for (const QWidget* other : shown)
+                if (other != shown[i] &&
+                    shown[i]->frameGeometry().intersects(volmar::viewer::testing::captionOf(titleStrip(other))) &&
+                    level(order, other) < level(order, shown[i]))
+                    problems << scene + QStringLiteral(": \"%1\" hides the caption of \"%2\"")
+                                            .arg(shown[i]->windowTitle(), other->windowTitle());
+        }
+        if (problems.isEmpty()) break;
+    }
+    std::fprintf(stderr, "  %s: the workspace shows %s\n", qPrintable(scene),
+                 qPrintable(frameText(visibleArea(main->ClientWindow->viewport()))));
+    for (int i = 0; i < shown.size(); ++i)
+        std::fprintf(stderr, "  %s: \"%s\" from %s to %s\n", qPrintable(scene), qPrintable(shown[i]->windowTitle()),
+                     qPrintable(frameText(before[i])), qPrintable(frameText(shown[i]->frameGeometry())));
+    for (const QString& p : problems) fail(p);
+}
+
+// XY Size with the window manager's title bar over the fractal window's title
+// bar and its client area just below it; Window > Arrange Icons (which moves
+// no fractal window that is not minimised): XY Size steps off the title bar.
+void checkTitleBarUnderFrame(TMDIChild* child) {
+    const Forms& f = forms();
+    QWidget* xy = f.XYSize;
+    openAndWait(child, &TMDIChild::XYSize1Click, xy);
+    const QRect bar = titleBar(child->subWindow());
+    const int above = xy->geometry().top() - xy->frameGeometry().top();
+    if (above < 4) fail(QStringLiteral("under a frame: the window manager drew no title bar for XY Size"));
+    // The frame's top-left corner: the client area starts 2 pixels below the
+    // fractal window's title bar.
+    xy->move(bar.left() + 20, bar.bottom() + 3 - above);
+    waitFor([&] { return xy->geometry().top() == bar.bottom() + 3; }, 5000);
+    wait(300);
+    if (!xy->frameGeometry().intersects(bar) || xy->geometry().intersects(bar))
+        fail(QStringLiteral("under a frame: the scene is not set (title bar %1, XY Size %2, its client area %3)")
+                 .arg(frameText(bar), frameText(xy->frameGeometry()), frameText(xy->geometry())));
+    QList<QWidget*> shown;
+    for (QWidget* w : {static_cast<QWidget*>(f.Form3), static_cast<QWidget*>(f.Form4),
+                       static_cast<QWidget*>(f.Form5), xy})
+        if (w->isVisible()) shown.append(w);
+    QList<QRect> before;
+    for (const QWidget* w : shown) before.append(w->frameGeometry());
+    f.MainForm->WindowArrangeItemClick();
+    checkRuleSettles(QStringLiteral("a title bar under XY Size's frame"), shown, before);
+    if (xy->frameGeometry().intersects(bar))
+        fail(QStringLiteral("under a frame: XY Size (%1) stayed over the title bar %2")
+                 .arg(frameText(xy->frameGeometry()), frameText(bar)));
+    child->XYSize1Click();
+    wait(300);
+}
+
+// XY Size open, four windows made with New, Color Controls, Parameters and
+// Formula Selection opened from the last, then Window > Tile: the tool
+// windows over a title bar step off it, hiding no other's title bar.
+void checkTiled(TMDIChild* child) {
+    const Forms& f = forms();
+    for (QWidget* w : {static_cast<QWidget*>(f.Form3), static_cast<QWidget*>(f.Form4),
+                       static_cast<QWidget*>(f.Form5), static_cast<QWidget*>(f.XYSize)})
+        w->hide();
+    wait(300);
+    openAndWait(child, &TMDIChild::XYSize1Click, f.XYSize);
+    TMDIChild* last = child;
+    while (f.MainForm->fractalWindowCount() < 4) {
+        last = newWindow(testPluginPath("test_formula.fll"), testPluginPath("test_render.rll"));
+        if (!last) {
+            fail(QStringLiteral("tiled: a window was not made"));
+            return;
+        }
+    }
+    openAndWait(last, &TMDIChild::ColorControls1Click, f.Form3);
+    openAndWait(last, &TMDIChild::Parameters1Click, f.Form4);
+    openAndWait(last, &TMDIChild::Formulas1Click, f.Form5);
+    const QList<QWidget*> shown = {f.XYSize, f.Form3, f.Form4, f.Form5};
+    // The window manager has put the one opened last on top of the others
+    // (on a busy machine it may do so late, after the layout to be checked).
+    waitFor([&] {
+        const QList<quint64> order = stacking();
+        return std::all_of(shown.begin(), shown.end(),
+                           [&](const QWidget* w) { return level(order, w) <= level(order, f.Form5); });
+    }, 5000);
+    wait(300);
+    QList<QRect> before;
+    for (const QWidget* w : shown) before.append(w->frameGeometry());
+    f.MainForm->WindowTileItem->trigger();
+    checkRuleSettles(QStringLiteral("tiled"), shown, before);
+    // A picture of the screen for a person to look at, when asked for.
+    const QString shot = qEnvironmentVariable("VOLMAR_DESKTOP_SHOT");
+    if (!shot.isEmpty()) f.MainForm->screen()->grabWindow(0).save(shot);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -649,6 +762,11 @@ int main(int argc, char** argv) {
 
     checkEnlarged(child);
     checkWorkspaceClick(child);
+
+    // Layouts the program makes, with the scripted dialogs again.
+    ScriptedPlatform::install();
+    checkTitleBarUnderFrame(child);
+    checkTiled(child);
 
     destroyApplicationForms();
     std::fprintf(stderr, failures ? "%d check(s) failed\n" : "all checks passed\n", failures);

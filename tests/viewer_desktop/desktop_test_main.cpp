@@ -8,10 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#ifndef VOLMAR_TEST_SCREEN_WIDTH
-#define VOLMAR_TEST_SCREEN_WIDTH 800
-#define VOLMAR_TEST_SCREEN_HEIGHT 600
-#endif
+#include "test_screen.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

@@ -15,18 +15,15 @@
 #include <QToolButton>
 
 #include "color_controls.h"
+#include "test_screen.h"
 #include "title_bar.h"
 #include "tool_windows.h"
-#include "window_fixture.h"
+#include "placement_fixture.h"
 #include "window_placement.h"
 
 namespace volmar::viewer::testing {
 namespace {
 
-#ifndef VOLMAR_TEST_SCREEN_WIDTH
-#define VOLMAR_TEST_SCREEN_WIDTH 800
-#define VOLMAR_TEST_SCREEN_HEIGHT 600
-#endif
 #if VOLMAR_TEST_SCREEN_WIDTH == 1280
 #define PLACEMENT_SUITE ToolWindowsAt1280x1024
 #define REOPEN_SUITE ToolWindowsOpenedAgainAt1280x1024
@@ -37,30 +34,13 @@ namespace {
 #define TITLE_BAR_SUITE TitleBarsClearAt800x600
 #endif
 
-// The top strip of a tool window's frame, at least a title bar high (the
-// offscreen platform draws no frames).
-QRect titleStrip(const QWidget* w) {
-    const QRect frame = w->frameGeometry();
-    const int height =
-        qMax(w->geometry().top() - frame.top(), w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w));
-    return QRect(frame.topLeft(), QSize(frame.width(), height));
-}
-
 struct Opened {
     QWidget* window;
     void (TMDIChild::*open)();
 };
 
-class PLACEMENT_SUITE : public WindowTest {
+class PLACEMENT_SUITE : public PlacementScene {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_EQ(QSize(VOLMAR_TEST_SCREEN_WIDTH, VOLMAR_TEST_SCREEN_HEIGHT),
-                  mainForm()->screen()->availableGeometry().size());
-    }
-
-    QRect visible() const { return visibleArea(mainForm()->ClientWindow->viewport()); }
-
     // Opens the windows in turn. Each lies inside the workspace's visible
     // part and covers none of the fractal window's title bar; the first
     // `apart` cover no other tool window; none moves those opened before it,
@@ -76,7 +56,7 @@ protected:
             QList<QRect> titles = {title};
             for (const QWidget* w : shown) {
                 before.append(w->frameGeometry());
-                titles.append(titleStrip(w));
+                titles.append(toolTitleStrip(w));
             }
             const bool room = freePlace(o.window->frameGeometry().size(), visible(), titles, 0).has_value();
             (child->*o.open)();
@@ -92,7 +72,7 @@ protected:
                 ++overlapping;
                 EXPECT_LE(apart, shown.size()) << qPrintable(both);
                 if (room) {
-                    EXPECT_FALSE(frame.intersects(titleStrip(shown[j]))) << qPrintable(both);
+                    EXPECT_FALSE(frame.intersects(toolTitleStrip(shown[j]))) << qPrintable(both);
                 }
             }
             shown.append(o.window);
@@ -248,41 +228,7 @@ struct TitleBarScene {
 
 std::ostream& operator<<(std::ostream& out, const TitleBarScene& s) { return out << s.scene; }
 
-class TITLE_BAR_SUITE : public PLACEMENT_SUITE, public ::testing::WithParamInterface<TitleBarScene> {
-protected:
-    // Moves a fractal window's frame to the global point `at`.
-    static void moveFrameTo(QMdiSubWindow* sub, const QPoint& at) {
-        sub->move(sub->pos() + at - sub->mapToGlobal(QPoint(0, 0)));
-        QTest::qWait(1);
-    }
-
-    // The title bars of the fractal windows; a minimised one is nothing else.
-    static QList<QRect> titleBars() {
-        QList<QRect> bars;
-        for (const TMDIChild* child : mainForm()->fractalWindows()) {
-            const QMdiSubWindow* sub = child->subWindow();
-            bars.append(sub->isMinimized() ? QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()) : titleBar(sub));
-        }
-        return bars;
-    }
-
-    // The active window drawn anew by XY Size at the size of the menu's
-    // `preset` item.
-    static void applySize(TMDIChild* child, int preset) {
-        TXYSize* xy = forms().XYSize;
-        ASSERT_TRUE(xy->isVisible());
-        const TXYSize::Preset& p = TXYSize::presets()[preset];
-        xy->SizeItems[preset]->trigger();
-        QTest::mouseClick(xy->RxSpeedButton1, Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] {
-            return child->doc->picture.size() == QSize(p.width, p.height) && !child->doc->rendering();
-        }));
-        QTest::qWait(1);
-    }
-};
-
-// Indexes into the "Size" menu of XY Size.
-enum { Size640x480 = 3, Size1280x960 = 5, Size1600x1200 = 6 };
+class TITLE_BAR_SUITE : public PLACEMENT_SUITE, public ::testing::WithParamInterface<TitleBarScene> {};
 
 TEST_P(TITLE_BAR_SUITE, NoToolWindowStaysOverAFractalWindowsTitleBar) {
     const TitleBarScene& s = GetParam();
@@ -351,7 +297,7 @@ TEST_P(TITLE_BAR_SUITE, NoToolWindowStaysOverAFractalWindowsTitleBar) {
         const QList<QRect> titles = titleBars();
         ASSERT_TRUE(left.intersects(titleBar(sub1)));
         ASSERT_FALSE(freePlace(left.size(), area, titles + framesOf(others), 0).has_value());
-        const QList<QRect> strips = {titleStrip(params), titleStrip(xy)};
+        const QList<QRect> strips = {toolTitleStrip(params), toolTitleStrip(xy)};
         ASSERT_FALSE(freePlace(left.size(), area, titles + strips, 0).has_value());
         ASSERT_TRUE(freePlace(left.size(), area, titles, 0).has_value());
         const QList<QRect> before = framesOf(others);

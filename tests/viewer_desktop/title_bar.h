@@ -1,10 +1,12 @@
-// Where a fractal window's title-bar controls stand on the screen.
+// Where a fractal window's title-bar controls and a tool window's title bar
+// stand on the screen.
 #pragma once
 
 #include <QMdiSubWindow>
 #include <QRect>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QWidget>
 
 namespace volmar::viewer::testing {
 
@@ -20,6 +22,15 @@ inline QRect closeButton(const QMdiSubWindow* sub) {
     opt.rect = QRect(0, 0, sub->width(), height);
     const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
     return QRect(sub->mapToGlobal(r.topLeft()), r.size());
+}
+
+// The top strip of a tool window's frame, at least a title bar high (the
+// offscreen platform draws no frames).
+inline QRect toolTitleStrip(const QWidget* w) {
+    const QRect frame = w->frameGeometry();
+    const int height =
+        qMax(w->geometry().top() - frame.top(), w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w));
+    return QRect(frame.topLeft(), QSize(frame.width(), height));
 }
 
 }  // namespace volmar::viewer::testing

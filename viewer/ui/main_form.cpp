@@ -74,6 +74,9 @@ TMainForm::TMainForm(QWidget* parent) : TMDICoolForm(parent) {
     idleTimer_.setSingleShot(true);
     idleTimer_.setInterval(20);
     connect(&idleTimer_, &QTimer::timeout, this, [this] { runPending(); });
+    settledTimer_.setSingleShot(true);
+    settledTimer_.setInterval(0);
+    connect(&settledTimer_, &QTimer::timeout, this, [this] { ToolWindow::stepOffTitleBars(this); });
     createMenus();
     createToolbar();
     StatusBar = statusBar();
@@ -279,6 +282,11 @@ TMDIChild* TMainForm::CreateChildWindow(const QString& name) {
     QMdiSubWindow* sub = ClientWindow->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(icons::programIcon());
+    // Minimised, maximised or restored (not merely activated): laid out anew
+    // once the workspace has placed it.
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
+        if ((was ^ now) & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) settledTimer_.start();
+    });
     children_.append(child);
     connect(child, &QObject::destroyed, this, [this, child] {
         children_.removeAll(child);
@@ -308,13 +316,14 @@ void TMainForm::keepInWorkspace(QMdiSubWindow* sub) {
     // Too wide: the right end, with the close button, stays in view.
     if (placed.width() > local.width()) placed.moveRight(local.right());
     if (placed != sub->geometry()) sub->move(placed.topLeft());
-    // A tool window over a title bar (the window may have grown under one)
-    // steps aside where there is room, so that the title bar and its buttons
-    // show; once more when the workspace has settled its scroll bars, which
-    // may have taken room while the window reached past its edge.
-    ToolWindow::stepOffTitleBars(this);
-    QTimer::singleShot(0, this, [this] { ToolWindow::stepOffTitleBars(this); });
+    layoutChanged();
 }
+
+// A tool window over a title bar steps aside, so that the title bar and its
+// buttons show, once the workspace has settled: while a window grows, the
+// workspace may show scroll bars for a moment, and a minimised window finds
+// its place; changes made one after another are taken together.
+void TMainForm::layoutChanged() { settledTimer_.start(); }
 
 void TMainForm::childClosing(TMDIChild* child) {
     children_.removeAll(child);
@@ -519,7 +528,10 @@ void TMainForm::FullScreenClick() {
     if (TMDIChild* child = activeChild()) child->FullScreen1Click();
 }
 
-void TMainForm::WindowCascadeItemClick() { ClientWindow->cascadeSubWindows(); }
+void TMainForm::WindowCascadeItemClick() {
+    ClientWindow->cascadeSubWindows();
+    layoutChanged();
+}
 
 // Tile (horizontal): windows side by side in rows, top to bottom.
 void TMainForm::WindowTileItemClick() {
@@ -543,6 +555,7 @@ void TMainForm::WindowTileItemClick() {
             w->setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
         }
     }
+    layoutChanged();
 }
 
 // Minimised windows in a row along the bottom of the client area.
@@ -561,10 +574,12 @@ void TMainForm::WindowArrangeItemClick() {
         w->move(x, y);
         x += s.width();
     }
+    layoutChanged();
 }
 
 void TMainForm::WindowMinimizeItemClick() {
     const auto windows = ClientWindow->subWindowList(QMdiArea::StackingOrder);
+    // Each window minimised lays the workspace out anew.
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) (*it)->showMinimized();
 }
 

@@ -39,9 +39,13 @@ public:
     void childClosing(TMDIChild* child);
     // Moves a fractal window back inside the part of the workspace that shows
     // on the screen, where it fits; one that does not fit keeps its title bar
-    // and close button in view. Its size is kept. Tool windows over a fractal
-    // window's title bar step aside where there is room.
+    // and close button in view. Its size is kept. Then as layoutChanged().
     void keepInWorkspace(QMdiSubWindow* window);
+    // The program has laid the fractal windows out anew (made, sized,
+    // arranged, minimised, maximised or restored one): tool windows over a
+    // fractal window's title bar step aside once the workspace has settled.
+    // A window the user drags moves none.
+    void layoutChanged();
 
     // ---- Engine -------------------------------------------------------------
     bool InitializeMainDLL(FractalParams* rec, EngineSlots& entries);
@@ -167,6 +171,7 @@ private:
     };
     QList<PendingJob> pending_;
     QTimer idleTimer_;
+    QTimer settledTimer_;  // the tool windows step aside when it fires
     // The size the main window was given to fit the screen; once the window
     // has been sized or placed otherwise, it is left alone.
     QSize fittedSize_;

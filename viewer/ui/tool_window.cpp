@@ -28,6 +28,13 @@ QRect titleStrip(const ToolWindow* w) {
     return QRect(frame.topLeft(), QSize(frame.width(), height));
 }
 
+// The left end of a tool window's title strip, where its caption stands: as
+// long as that shows, the window can be told and dragged by it.
+QRect captionOf(const ToolWindow* w) {
+    const QRect strip = titleStrip(w);
+    return QRect(strip.topLeft(), QSize(qMin(strip.width(), 3 * strip.height()), strip.height()));
+}
+
 // How far a window's frame reaches beyond its client area on each side.
 QMargins frameMarginsOf(const QWidget* w) {
     const QRect frame = w->frameGeometry(), inner = w->geometry();
@@ -126,7 +133,7 @@ void ToolWindow::placeInWorkspace() {
     // The place it was left stands while it covers nothing that shows.
     if (!placed_ || coversShown(fitted(outer))) {
         placed_ = true;
-        outer.moveTopLeft(freshPlace(outer.size(), area).at);
+        outer.moveTopLeft(freshPlace(outer.size(), area, otherShownToolWindows()).at);
     }
     outer = fitted(outer);
     moveFrame(outer.topLeft());
@@ -152,28 +159,31 @@ QList<ToolWindow*> ToolWindow::shownToolWindows(const QWidget* owner, const Tool
 
 QList<ToolWindow*> ToolWindow::otherShownToolWindows() const { return shownToolWindows(parentWidget(), this); }
 
-ToolWindow::Place ToolWindow::freshPlace(const QSize& outer, const QRect& area) const {
+ToolWindow::Place ToolWindow::freshPlace(const QSize& outer, const QRect& area, const QList<ToolWindow*>& others,
+                                         const std::optional<QPoint>& near) {
     const QList<QRect> fractalTitles = fractalTitleBars();
-    const QList<ToolWindow*> others = otherShownToolWindows();
-    QList<QRect> frames = fractalTitles;  // the other tool windows whole
-    QList<QRect> titles = fractalTitles;  // the others' title bars only
+    QList<QRect> frames;    // the other tool windows whole
+    QList<QRect> strips;    // the others' title bars only
+    QList<QRect> captions;  // the left ends of those, with the caption
     for (const ToolWindow* other : others) {
         frames.append(other->outerFrame());
-        titles.append(titleStrip(other));
+        strips.append(titleStrip(other));
+        captions.append(captionOf(other));
     }
-    // Every fractal window's title bar stays clear where there is room: clear
-    // of the other tool windows, else over their bodies only, else over their
-    // title bars too.
-    const QList<QRect>* const layers[] = {&frames, &titles, &fractalTitles};
-    for (const QList<QRect>* taken : layers)
-        for (const int gap : {kGap, 0})
-            if (const std::optional<QPoint> at = freePlace(outer, area, *taken, gap)) return {*at, true};
-    // No such room: the active fractal window's title bar at least.
-    const QRect active = activeTitleBar();
-    QList<QRect> strips = {active};
-    for (const ToolWindow* other : others) strips.append(titleStrip(other));
-    for (const QList<QRect>& taken : {strips, QList<QRect>{active}})
-        if (const std::optional<QPoint> at = freePlace(outer, area, taken, 0)) return {*at, false};
+    // Every fractal window's title bar stays clear where there is room, else
+    // the active one's at least; and in turn clear of the other tool windows,
+    // over their bodies only, and then over their title bars: when it opens
+    // it shows above them; when it steps aside it first leaves their captions
+    // clear and else goes under them.
+    const QList<QRect> everyBar[] = {fractalTitles, {activeTitleBar()}};
+    for (const QList<QRect>& bars : everyBar) {
+        for (const QList<QRect>& taken : {bars + frames, bars + strips})
+            for (const int gap : {kGap, 0})
+                if (const auto at = freePlace(outer, area, taken, gap, near)) return {*at, true};
+        if (near)
+            if (const auto at = freePlace(outer, area, bars + captions, 0, near)) return {*at, true};
+        if (const auto at = freePlace(outer, area, bars, 0, near)) return {*at, true, bool(near)};
+    }
     return {area.topRight() + QPoint(1 - kGap - outer.width(), kGap), false};
 }
 
@@ -182,11 +192,33 @@ void ToolWindow::stepOffTitleBars(const QWidget* owner) {
     if (!owner || !main || !main->ClientWindow) return;
     const QRect area = visibleArea(main->ClientWindow->viewport());
     const QList<QRect> titleBars = fractalTitleBars();
-    for (ToolWindow* tool : shownToolWindows(owner, nullptr)) {
+    // Those over a title bar step aside in turn, the largest first, which
+    // find the fewest places; each leaves its place free for the others and
+    // keeps clear of where those before it went.
+    QList<ToolWindow*> staying, stepping;
+    for (ToolWindow* tool : shownToolWindows(owner, nullptr))
+        (coversAny(tool->outerFrame(), titleBars) ? stepping : staying).append(tool);
+    const auto sizeOf = [](const ToolWindow* w) {
+        const QSize s = w->outerFrame().size();
+        return qint64(s.width()) * s.height();
+    };
+    std::stable_sort(stepping.begin(), stepping.end(),
+                     [&](const ToolWindow* a, const ToolWindow* b) { return sizeOf(a) > sizeOf(b); });
+    for (ToolWindow* tool : stepping) {
+        const QRect was = tool->outerFrame();
+        const Place place = tool->freshPlace(was.size(), area, staying, was.topLeft());
+        staying.append(tool);
+        if (!place.found) continue;
+        tool->moveFrame(place.at);
+        if (!place.underOthers) {
+            // Above the others, so that its own title bar shows.
+            tool->raise();
+            continue;
+        }
+        // Over their title bars: those it covers come above it.
         const QRect frame = tool->outerFrame();
-        if (!coversAny(frame, titleBars)) continue;
-        const Place place = tool->freshPlace(frame.size(), area);
-        if (place.clearOfTitleBars) tool->moveFrame(place.at);
+        for (ToolWindow* other : shownToolWindows(owner, tool))
+            if (other->outerFrame().intersects(frame)) other->raise();
     }
 }
 

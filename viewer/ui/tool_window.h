@@ -6,18 +6,26 @@
 // workspace that shows on the screen.
 //
 // Where it goes follows one rule, the same when it opens the first time,
-// when it opens again and its last place no longer is free, and when a
-// fractal window grows under it: it covers no shown fractal window's title
-// bar (nor a minimised fractal window) wherever the workspace has such room.
-// Among those places it takes, in turn, one that covers no other shown tool
-// window, one that covers at most the bodies of the others (below their
-// title bars), and one that covers the others' title bars. Only where no
-// place clears every fractal window's title bar does it clear the active
-// one's at least. Opening one tool window never moves another.
+// when it opens again and its last place no longer is free, and when the
+// program has laid the fractal windows out anew: it covers no shown fractal
+// window's title bar (nor a minimised fractal window) wherever the workspace
+// has such room. Among those places it takes, in turn, one that covers no
+// other shown tool window, one that covers at most the bodies of the others
+// (below their title bars), and, only when it opens, one that covers the
+// others' title bars. Only where no place clears every fractal window's title
+// bar does it clear the active one's at least. Opening one tool window never
+// moves another.
 // Opened again, it goes back where it was left (moved back inside when that
 // is no longer in view) as long as it covers there no other shown tool window
 // and no shown fractal window's title bar.
+// After the program has laid the fractal windows out, a tool window over a
+// title bar steps to the nearest such place and comes above the other tool
+// windows, hiding none of their title bars where it can, else none of their
+// captions (the left ends); where it must cover those, the ones it covers
+// come above it. One over no title bar stays.
 #pragma once
+
+#include <optional>
 
 #include <QMargins>
 #include <QWidget>
@@ -32,9 +40,9 @@ public:
     void setVisible(bool visible) override;
 
     // Moves every shown tool window of `owner` that covers part of a fractal
-    // window's title bar, in the order they were opened, to the place the
-    // rule gives, where that place covers no fractal window's title bar;
-    // otherwise it stays. For a fractal window that has grown or moved.
+    // window's title bar, the largest first, to the place the rule gives
+    // nearest to where it is; where the rule gives none, it stays.
+    // For a layout of the fractal windows that the program has made.
     static void stepOffTitleBars(const QWidget* owner);
 
     // Its frame: the client area with the frame's margins as last known
@@ -51,14 +59,18 @@ protected:
 
 private:
     struct Place {
-        QPoint at;              // the frame's top-left corner
-        bool clearOfTitleBars;  // it covers no fractal window's title bar there
+        QPoint at;                 // the frame's top-left corner
+        bool found;                // the rule gave a place (else `at` is a last resort)
+        bool underOthers = false;  // it goes under the other tool windows there
     };
 
     void placeInWorkspace();
     // Where a frame of `outer` size goes inside `area` by the rule above,
-    // given the other tool windows where they are.
-    Place freshPlace(const QSize& outer, const QRect& area) const;
+    // given the `others` tool windows where they are: when it opens, or,
+    // given `near` (where its frame is now), the nearest place when it steps
+    // off a title bar (hiding no other's title bar: see Place).
+    static Place freshPlace(const QSize& outer, const QRect& area, const QList<ToolWindow*>& others,
+                            const std::optional<QPoint>& near = std::nullopt);
     bool coversShown(const QRect& frame) const;
     // The shown tool windows of `owner` but `except`, in the order they were
     // opened.

@@ -39,28 +39,42 @@ QRect titleBar(const QMdiSubWindow* window) {
     return QRect(window->mapToGlobal(QPoint(0, 0)), QSize(window->width(), height));
 }
 
-std::optional<QPoint> freePlace(const QSize& size, const QRect& area, const QList<QRect>& taken, int gap) {
+std::optional<QPoint> freePlace(const QSize& size, const QRect& area, const QList<QRect>& taken, int gap,
+                                const std::optional<QPoint>& near) {
     if (size.isEmpty() || size.width() > area.width() || size.height() > area.height()) return std::nullopt;
-    // The window stands against an edge of the area or of a taken rectangle:
-    // those are the only corners to try.
+    // The window stands against an edge of the area or of a taken rectangle,
+    // or keeps the column or the row of `near`: those are the only corners
+    // to try.
     QList<int> xs = {area.right() + 1 - gap - size.width(), area.left() + gap};
     QList<int> ys = {area.top() + gap, area.bottom() + 1 - gap - size.height()};
+    if (near) {
+        xs << near->x();
+        ys << near->y();
+    }
     for (const QRect& t : taken) {
         xs << t.left() - gap - size.width() << t.right() + 1 + gap;
         ys << t.top() - gap - size.height() << t.bottom() + 1 + gap;
     }
     std::sort(xs.begin(), xs.end(), std::greater<int>());
     std::sort(ys.begin(), ys.end());
+    std::optional<QPoint> best;
+    qint64 bestDistance = 0;
     for (const int x : xs) {
         for (const int y : ys) {
             const QRect r(QPoint(x, y), size);
             if (!area.contains(r)) continue;
             const QRect clear = r.adjusted(-gap, -gap, gap, gap);
-            if (std::none_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(clear); }))
-                return r.topLeft();
+            if (std::any_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(clear); }))
+                continue;
+            if (!near) return r.topLeft();
+            const qint64 dx = x - near->x(), dy = y - near->y();
+            if (!best || dx * dx + dy * dy < bestDistance) {
+                best = r.topLeft();
+                bestDistance = dx * dx + dy * dy;
+            }
         }
     }
-    return std::nullopt;
+    return best;
 }
 
 }  // namespace volmar::viewer

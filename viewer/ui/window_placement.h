@@ -29,8 +29,9 @@ QRect titleBar(const QMdiSubWindow* window);
 
 // A place inside `area` for a window of `size` that overlaps none of `taken`
 // and keeps `gap` pixels clear of them: the top-left corner, looked for at the
-// area's right side first, from the top down, then further left. None when
-// there is no such place.
-std::optional<QPoint> freePlace(const QSize& size, const QRect& area, const QList<QRect>& taken, int gap);
+// area's right side first, from the top down, then further left; or, given
+// `near`, the place nearest to that corner. None when there is no such place.
+std::optional<QPoint> freePlace(const QSize& size, const QRect& area, const QList<QRect>& taken, int gap,
+                                const std::optional<QPoint>& near = std::nullopt);
 
 }  // namespace volmar::viewer
