@@ -761,12 +761,19 @@ int main(int argc, char** argv) {
     checkToolWindowsAboveMain(QStringLiteral("after the dialogs "));
 
     checkEnlarged(child);
+    // This closes the window.
     checkWorkspaceClick(child);
 
-    // Layouts the program makes, with the scripted dialogs again.
+    // Layouts the program makes, with the scripted dialogs again, from a
+    // window of their own.
     ScriptedPlatform::install();
-    checkTitleBarUnderFrame(child);
-    checkTiled(child);
+    child = newWindow(testPluginPath("test_formula.fll"), testPluginPath("test_render.rll"));
+    if (!child) {
+        fail(QStringLiteral("layouts: a window was not made"));
+    } else {
+        checkTitleBarUnderFrame(child);
+        checkTiled(child);
+    }
 
     destroyApplicationForms();
     std::fprintf(stderr, failures ? "%d check(s) failed\n" : "all checks passed\n", failures);
