@@ -620,6 +620,12 @@ TEST(TiffBuffers, WhatAReadingTakesIsBoundedAtItsLimits) {
         // Rows of 65600 bytes: 1024 of them make 64 MiB and 16 times the picture.
         {"rows of 64 MiB and sixteen pictures", zeroGreyWithExtras(1, 1024, 1, 32800), {}, "ok", 1, 1024},
         {"rows of one row more", zeroGreyWithExtras(1, 1025, 1, 32800), {}, tooLarge + "1 by 1025 pixels"},
+        // Rows of 64 samples of 2 bytes a pixel, 32 bytes a pixel more than
+        // sixteen pictures: 2^20 pixels make 64 MiB and sixteen times the
+        // picture; a row of 64 pixels more is 4 KiB beyond that.
+        {"samples of 64 MiB and sixteen pictures of 2^20 pixels", zeroGreyWithExtras(64, 16384, 16, 64), {}, "ok", 64,
+         16384},
+        {"samples of one row more", zeroGreyWithExtras(64, 16385, 16, 64), {}, tooLarge + "64 by 16385 pixels"},
         // 5865978 tiles: their tables and a tile make 56 MiB and half the picture.
         {"tables of 56 MiB and half the picture", {}, paletteTiles(30237), "the TIFF data cannot be read ("},
         {"tables of one row of tiles more", {}, paletteTiles(30238), tooMany + "581 by 30238 pixels"},
