@@ -122,11 +122,14 @@ TEST(TiffFileMap, ABlockReachingBeyondTheFileIsRefusedSayingWhichAndHowFar) {
 
 // The hook's doings, in the child that reads: at the `at`-th piece that the
 // map reads beyond the first 64 KiB, the file is cut to 64 KiB, or 4 KiB of
-// it in the middle are written over.
+// it in the middle are written over (where `g_sameSecond`, its time of last
+// writing then put back to the same second, a nanosecond later).
 int g_file = -1;
 int g_piecesToGo = 0;
 bool g_cut = false;
+bool g_sameSecond = false;
 off_t g_size = 0;
+const timespec kPast[2] = {{1000000000, 0}, {1000000000, 0}};
 
 void changeTheFile(uint64_t offset) {
     if (offset < (uint64_t(64) << 10) || g_piecesToGo <= 0 || --g_piecesToGo > 0) return;
@@ -136,6 +139,8 @@ void changeTheFile(uint64_t offset) {
     }
     static const char other[4096] = {90};
     if (::pwrite(g_file, other, sizeof other, g_size / 2) != ssize_t(sizeof other)) ::_exit(3);
+    const timespec sameSecond[2] = {kPast[0], {kPast[1].tv_sec, 1}};
+    if (g_sameSecond && ::futimens(g_file, sameSecond) != 0) ::_exit(3);
 }
 
 // A picture of noise written by libtiff, its blocks first and its directory
@@ -172,7 +177,8 @@ bool writeNoise(const QString& path, uint16_t compression) {
 
 // A file cut short, or written to, while it is read (before its directory
 // is read, or among its blocks), through the RGBA interface or the decoder
-// here, is refused with one clear message, not read as what it holds then,
+// here, is refused (written to, even where its time of last writing is then
+// set back within the same second) with one clear message, not read as what it holds then,
 // nor with libtiff's complaint about the bytes that it found missing.
 TEST(TiffFileMap, AFileChangedWhileItIsReadIsRefused) {
     QTemporaryDir dir;
@@ -180,19 +186,22 @@ TEST(TiffFileMap, AFileChangedWhileItIsReadIsRefused) {
     const QString path = dir.filePath(QStringLiteral("changing.tif"));
     for (const uint16_t compression : {COMPRESSION_JPEG, COMPRESSION_PIXARLOG})
         for (const int at : {1, 2})
-            for (const bool cut : {true, false}) {
+            for (const int change : {0, 1, 2}) {
+                const bool cut = change == 0, sameSecond = change == 2;
                 SCOPED_TRACE(std::string(compression == COMPRESSION_JPEG ? "JPEG tiles" : "PixarLog strips") +
-                             (at == 1 ? ", at the directory" : ", among the blocks") + (cut ? ", cut" : ", written to"));
+                             (at == 1 ? ", at the directory" : ", among the blocks") +
+                             (cut ? ", cut" : sameSecond ? ", written to within the same second" : ", written to"));
                 ASSERT_TRUE(writeNoise(path, compression));
                 const off_t size = off_t(contentsOf(path).size());
                 ASSERT_GT(size, off_t(256) << 10);
                 const auto run = volmar::testing::runInChild([&] {
                     g_file = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
                     // Times long past: a write now changes them, however soon.
-                    const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
-                    if (g_file < 0 || ::futimens(g_file, past) != 0) return std::string("cannot change the file");
+                    // Times long past: a write now changes them, however soon.
+                    if (g_file < 0 || ::futimens(g_file, kPast) != 0) return std::string("cannot change the file");
                     g_piecesToGo = at;
                     g_cut = cut;
+                    g_sameSecond = sameSecond;
                     g_size = size;
                     codec::tiff::setFileMapReadHookForTests(changeTheFile);
                     const ReadResult r = readImageFile(path);
