@@ -6,8 +6,12 @@
 
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <tiffio.h>
 
 #include <string>
+#include <vector>
 
 #include "image_io.h"
 #include "sample_files.h"
@@ -57,6 +61,38 @@ void expectRefused(const Damage& d) {
     EXPECT_TRUE(r.picture.isEmpty());
 }
 
+// An 8-bit palette picture of 320 by 240 pixels in a BigTIFF written with
+// libtiff, its palette at the file's end, after its directory.
+QByteArray bigTiffPalette() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("palette.tif"));
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w8");
+    if (!t) return {};
+    const uint32_t width = 320, height = 240;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_PALETTE));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+    std::vector<uint16_t> red(256), green(256), blue(256);
+    for (int i = 0; i < 256; ++i) {
+        red[size_t(i)] = uint16_t(i * 257);
+        green[size_t(i)] = uint16_t((255 - i) * 257);
+        blue[size_t(i)] = uint16_t((i * 7 % 256) * 257);
+    }
+    TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    std::vector<uint8_t> row(width);
+    bool ok = true;
+    for (uint32_t y = 0; y < height && ok; ++y) {
+        for (uint32_t x = 0; x < width; ++x) row[x] = uint8_t((x + 3 * y) % 200);
+        ok = TIFFWriteScanline(t, row.data(), y, 0) >= 0;
+    }
+    TIFFClose(t);
+    QFile f(path);
+    return ok && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST(DamagedFiles, APaletteTiffCutShortIsRefused) {
     ImageSettings packBits = imageSettings();
     packBits.TIFFWriteCompression = kTiffCompressionPackBits;
@@ -65,12 +101,15 @@ TEST(DamagedFiles, APaletteTiffCutShortIsRefused) {
     encodeImage(picture, ImageFormat::Tiff, packed, packBits);
     const QByteArray plain = encoded(picture, ImageFormat::Tiff);
     const QByteArray lzw = corpusFile("tiff/ok-lzw-palette.tif");
+    const QByteArray big = bigTiffPalette();
     for (const Damage& d : {Damage{"plain, 98 %", plain, cut(plain, 98), ImageFormat::Tiff},
                             Damage{"plain, 99 %", plain, cut(plain, 99), ImageFormat::Tiff},
                             Damage{"packbits, 98 %", packed, cut(packed, 98), ImageFormat::Tiff},
                             Damage{"packbits, 99 %", packed, cut(packed, 99), ImageFormat::Tiff},
                             Damage{"lzw, 98 %", lzw, cut(lzw, 98), ImageFormat::Tiff},
-                            Damage{"lzw, 99 %", lzw, cut(lzw, 99), ImageFormat::Tiff}})
+                            Damage{"lzw, 99 %", lzw, cut(lzw, 99), ImageFormat::Tiff},
+                            Damage{"BigTIFF, 98 %", big, cut(big, 98), ImageFormat::Tiff},
+                            Damage{"BigTIFF, 99 %", big, cut(big, 99), ImageFormat::Tiff}})
         expectRefused(d);
 }
 
