@@ -454,6 +454,41 @@ TEST(TiffLayouts, UnassociatedAlphaReadsAsItsPngSource) {
             }
 }
 
+// Read through libtiff's RGBA interface (JPEG is), colours under an
+// unassociated alpha are kept as stored too, not multiplied by the alpha:
+// flat colours under alpha 0 and 128 read as stored, to within JPEG's loss.
+TEST(TiffLayouts, UnassociatedAlphaInAJpegTiffKeepsTheStoredColours) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("alpha.tif"));
+    const int red = 200, green = 150, blue = 100;
+    for (const int alpha : {0, 128}) {
+        SCOPED_TRACE("alpha " + std::to_string(alpha));
+        Rgba flat;
+        flat.width = 48;
+        flat.height = 32;
+        for (int i = 0; i < flat.width * flat.height; ++i)
+            flat.samples.insert(flat.samples.end(), {uint8_t(red), uint8_t(green), uint8_t(blue), uint8_t(alpha)});
+        Layout l;
+        l.alpha = true;
+        l.compression = COMPRESSION_JPEG;
+        l.rowsPerStrip = 16;
+        ASSERT_TRUE(writeTiff(path, flat, l));
+        const ReadResult r = readImageFile(path);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        ASSERT_EQ(flat.width, r.picture.width());
+        ASSERT_EQ(flat.height, r.picture.height());
+        int worst = 0;
+        for (int y = 0; y < flat.height; ++y)
+            for (int x = 0; x < flat.width; ++x) {
+                const Colour c = r.picture.pixel(x, y);
+                worst = std::max({worst, std::abs(redOf(c) - red), std::abs(greenOf(c) - green),
+                                  std::abs(blueOf(c) - blue)});
+            }
+        EXPECT_LE(worst, 3) << "the colours most unlike those stored";
+    }
+}
+
 // A picture of one compressed strip is read a row at a time: it reads as its
 // copy in strips of 8 rows, which goes through libtiff's RGBA interface.
 TEST(TiffLayouts, OneCompressedStripReadsLikeItsStrips) {
