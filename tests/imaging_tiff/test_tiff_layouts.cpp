@@ -339,6 +339,84 @@ TEST(TiffLayouts, UncompressedTilesReadInEitherByteAndBitOrder) {
                         }
 }
 
+// The file with the byte count of its last tile (a classic TIFF's, the
+// tile that lies last among the blocks) changed to reach `beyond` bytes
+// past the file's end; empty where the file has no such entry.
+QByteArray lastTileClaimingPastTheEnd(QByteArray file, int beyond) {
+    if (file.size() < 8) return {};
+    const bool little = file[0] == 'I';
+    const auto number = [&](qsizetype at, int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(file[at + (little ? i : bytes - 1 - i)])) << (8 * i);
+        return v;
+    };
+    const auto put = [&](qsizetype at, int bytes, uint32_t v) {
+        for (int i = 0; i < bytes; ++i) file[at + (little ? i : bytes - 1 - i)] = char((v >> (8 * i)) & 255);
+    };
+    const uint32_t ifd = number(4, 4);
+    // Where the entries of a tag's values lie, and their size.
+    const auto values = [&](uint16_t tag, qsizetype& at, int& size, uint32_t& count) {
+        for (uint32_t i = 0, n = number(ifd, 2); i < n; ++i) {
+            const qsizetype e = qsizetype(ifd) + 2 + 12 * qsizetype(i);
+            if (number(e, 2) != tag) continue;
+            size = number(e + 2, 2) == 3 ? 2 : 4;
+            count = number(e + 4, 4);
+            at = count * uint32_t(size) <= 4 ? e + 8 : qsizetype(number(e + 8, 4));
+            return true;
+        }
+        return false;
+    };
+    qsizetype offsets = 0, counts = 0;
+    int offsetSize = 0, countSize = 0;
+    uint32_t tiles = 0, countEntries = 0;
+    if (!values(TIFFTAG_TILEOFFSETS, offsets, offsetSize, tiles) ||
+        !values(TIFFTAG_TILEBYTECOUNTS, counts, countSize, countEntries) || tiles != countEntries || tiles == 0)
+        return {};
+    uint32_t last = 0;
+    for (uint32_t i = 1; i < tiles; ++i)
+        if (number(offsets + qsizetype(i) * offsetSize, offsetSize) >
+            number(offsets + qsizetype(last) * offsetSize, offsetSize))
+            last = i;
+    const uint32_t at = number(offsets + qsizetype(last) * offsetSize, offsetSize);
+    const uint32_t claim = uint32_t(file.size()) - at + uint32_t(beyond);
+    if (countSize == 2 && claim > 0xFFFF) return {};
+    put(counts + qsizetype(last) * countSize, countSize, claim);
+    return file;
+}
+
+// An uncompressed tile whose byte count reaches past the file's end (a
+// writer that wrote no more of the bottom tiles than their rows in the
+// picture) reads as far as those rows reach, its bytes and bits in the order
+// that the file gives; one that reaches exactly to the end reads as well.
+TEST(TiffLayouts, AnUncompressedTileClaimingPastTheFilesEndReadsAsFarAsItsRows) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("claims.tif"));
+    // 67 by 45 in tiles of 16: the bottom tiles hold 13 rows of the picture.
+    const Rgba src = source(67, 45);
+    for (int bits : {8, 16})
+        for (bool bigEndian : {false, true})
+            for (bool reversedBits : {false, true})
+                for (int beyond : {0, 1}) {
+                    Layout l;
+                    l.tileWidth = l.tileHeight = 16;
+                    l.bits = bits;
+                    l.bigEndian = bigEndian;
+                    l.reversedBits = reversedBits;
+                    SCOPED_TRACE(nameOf(l) + (beyond ? ", the last tile claiming a byte past the end"
+                                                     : ", the last tile claiming up to the end"));
+                    const QByteArray file = lastTileClaimingPastTheEnd(tiffOf(src, l), beyond);
+                    ASSERT_FALSE(file.isEmpty());
+                    QFile out(path);
+                    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                    ASSERT_EQ(file.size(), out.write(file));
+                    out.close();
+                    const ReadResult r = readImageFile(path);
+                    EXPECT_TRUE(r.ok()) << r.error.toStdString();
+                    EXPECT_TRUE(r.picture.samePixels(writtenPicture(src, l)));
+                }
+}
+
 // Every orientation, those that exchange rows and columns too (a stored 67
 // by 45 picture of orientation 6 shows 45 by 67), in strips and in tiles,
 // samples together and in planes.
