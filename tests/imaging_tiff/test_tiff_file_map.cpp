@@ -25,6 +25,7 @@
 #include "image_io.h"
 #include "rgb_tiff_fields.h"
 #include "shared_claim_tiff.h"
+#include "tiff_builder.h"
 #include "tiff_file_map.h"
 #include "tiff_file_reads.h"
 
@@ -116,6 +117,34 @@ TEST(TiffFileMap, ABlockReachingBeyondTheFileIsRefusedSayingWhichAndHowFar) {
             decodeImage(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), ImageFormat::Tiff);
         EXPECT_EQ(why, fromMemory.error.toStdString()) << "from memory";
     }
+}
+
+// Of two Deflate tiles, the first claiming its bytes up to the file's very
+// end (at the bound: it reads), the second one byte further: the second is
+// the one told, opened by name and from memory.
+TEST(TiffFileMap, ATileClaimingUpToTheFilesEndIsNotTheOneToldOfReachingBeyond) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("up-to-the-end.tif"));
+    using volmar::testing::TiffBuilder;
+    TiffBuilder t;
+    const uint32_t first = t.addData(TiffBuilder::deflated(std::vector<uint8_t>(256, 50)));
+    const uint32_t second = t.addData(TiffBuilder::deflated(std::vector<uint8_t>(256, 200)));
+    // The file runs on past the directory (a hole of zeros) to `size`.
+    const uint64_t size = t.bytes().size() + 1000;
+    t.setLayout(32, 16, 16, 16, PHOTOMETRIC_MINISBLACK, 1, 8, COMPRESSION_ADOBE_DEFLATE, {first, second},
+                {uint32_t(size - first), uint32_t(size - second + 1)});
+    std::string bytes = t.bytes();
+    ASSERT_LT(bytes.size(), size);
+    ASSERT_TRUE(volmar::testing::writeFileBytes(path, bytes, size));
+    bytes.resize(size_t(size), '\0');
+    const std::string why = "the TIFF data cannot be read (TIFFFillTile: Read error on tile 1; got " +
+                            std::to_string(size - second) + " bytes, expected " + std::to_string(size - second + 1) +
+                            ")";
+    EXPECT_EQ(volmar::testing::refusalOf(path, why), readImageFile(path).error.toStdString()) << "opened by name";
+    const ReadResult fromMemory =
+        decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), ImageFormat::Tiff);
+    EXPECT_EQ(why, fromMemory.error.toStdString()) << "from memory";
 }
 
 // ---- A file changed while it is read ----
