@@ -246,22 +246,75 @@ TEST(TiffFileMap, AFileChangedWhileItIsReadIsRefused) {
 // Strips of one row that take in turn 320 copies of a block, 64 KiB apart,
 // each claiming a megabyte: more of the file than the map keeps at once, so
 // that each strip reads its copy again. The read is stopped (refused) once
-// the map has read twice the file and 16 bytes a pixel.
+// the map has read twice the file and 16 bytes a pixel; 600 strips, which
+// read the file nearly twice, read.
 TEST(TiffFileMap, BlocksReadingTheSamePartsOverAndOverAreStopped) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("over.tif"));
-    const uint32_t width = 64, height = 20000;
-    ASSERT_TRUE(volmar::testing::writeSharedClaimTiff(QFile::encodeName(path).toStdString(), width, height, 0,
-                                                      COMPRESSION_PIXARLOG, uint32_t(1) << 20, 320, uint32_t(64) << 10));
-    const int64_t size = contentsOf(path).size();
-    const NamedRead r = readByNameInChild(path, Picture());
-    ASSERT_TRUE(r.run.finished) << r.run.ending();
-    EXPECT_EQ("Cannot read the image file \"" + path.toStdString() +
-                  "\": the TIFF strips or tiles read the same parts of the file over and over",
-              r.text);
-    // (Besides, the directory and the headers are read.)
-    EXPECT_LE(r.bytesRead, 2 * size + 16 * int64_t(width) * height + (int64_t(1) << 20)) << "bytes read";
+    const uint32_t width = 64;
+    for (const uint32_t height : {20000u, 600u}) {
+        SCOPED_TRACE(std::to_string(height) + " strips");
+        ASSERT_TRUE(volmar::testing::writeSharedClaimTiff(QFile::encodeName(path).toStdString(), width, height, 0,
+                                                          COMPRESSION_PIXARLOG, uint32_t(1) << 20, 320,
+                                                          uint32_t(64) << 10));
+        const int64_t size = contentsOf(path).size();
+        const int64_t limit = 2 * size + 16 * int64_t(width) * height;
+        if (height == 600) {
+            const QByteArray bytes = contentsOf(path);
+            const ReadResult fromMemory = decodeImage(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                      size_t(bytes.size()), ImageFormat::Tiff);
+            ASSERT_TRUE(fromMemory.ok()) << fromMemory.error.toStdString();
+            const NamedRead r = readByNameInChild(path, fromMemory.picture);
+            ASSERT_TRUE(r.run.finished) << r.run.ending();
+            EXPECT_EQ("ok", r.text);
+            // More than the file once and its pixels' share: a bound of once
+            // the file would have stopped it.
+            EXPECT_GT(r.bytesRead, size + 16 * int64_t(width) * height) << "bytes read";
+            EXPECT_LE(r.bytesRead, limit) << "bytes read";
+            continue;
+        }
+        const NamedRead r = readByNameInChild(path, Picture());
+        ASSERT_TRUE(r.run.finished) << r.run.ending();
+        EXPECT_EQ("Cannot read the image file \"" + path.toStdString() +
+                      "\": the TIFF strips or tiles read the same parts of the file over and over",
+                  r.text);
+        // (Besides, the directory and the headers are read.)
+        EXPECT_LE(r.bytesRead, limit + (int64_t(1) << 20)) << "bytes read";
+    }
+}
+
+// The map's bound on what it reads, at the bound and one byte past it: a
+// file of a piece and 100 bytes, both pieces touched.
+TEST(TiffFileMap, TheMapReadsUpToItsBoundAndNoFurther) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("two-pieces.bin"));
+    const uint64_t size = (uint64_t(64) << 10) + 100;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(qint64(size), f.write(QByteArray(qsizetype(size), 'v')));
+    f.close();
+    for (const uint64_t bound : {size, size - 1}) {
+        SCOPED_TRACE("bound " + std::to_string(bound));
+        const auto run = volmar::testing::runInChild([&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return std::string("cannot open");
+            const codec::Source source(fd, size);
+            const std::unique_ptr<codec::tiff::FileMap> map = codec::tiff::FileMap::of(source);
+            if (!map) return std::string("no map");
+            map->limitReads(bound);
+            const volatile uint8_t* bytes = map->base();
+            const int first = bytes[0], last = bytes[size - 1];
+            return std::to_string(first) + " " + std::to_string(last) + " " + std::to_string(map->bytesRead()) +
+                   " [" + map->fault().toStdString() + "]";
+        });
+        ASSERT_TRUE(run.finished) << run.ending();
+        if (bound == size)
+            EXPECT_EQ("118 118 " + std::to_string(size) + " []", run.text);
+        else
+            EXPECT_EQ("118 0 65536 [the TIFF strips or tiles read the same parts of the file over and over]", run.text);
+    }
 }
 
 void ownHandler(int, siginfo_t*, void*) {}
