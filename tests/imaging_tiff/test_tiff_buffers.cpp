@@ -564,6 +564,45 @@ TEST(TiffBuffers, BlocksClaimingFarMoreThanTheirSizeAreRefusedAtLibtiffsLimits) 
     }
 }
 
+// A file of up to 65536 blocks has its tables loaded whole, where libtiff
+// mends the broken byte counts of plain blocks (the first two unlike and
+// not zero: it reckons every block's from the picture): 65536 tiles of a
+// pixel whose byte counts are 1, 2 and then 0 read as stored. A row of tiles
+// more (65537 blocks cannot be had within the sides allowed) has its tables
+// loaded as the blocks are read, unmended: its tiles of no bytes are refused.
+TEST(TiffBuffers, BrokenByteCountsOfPlainBlocksAreMendedInFilesOfUpTo65536Blocks) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("mended.tif"));
+    const uint32_t width = 256;
+    for (const uint32_t height : {256u, 257u}) {
+        SCOPED_TRACE(std::to_string(width * height) + " tiles");
+        const uint32_t tiles = width * height;
+        std::vector<uint8_t> pixels(tiles);
+        Picture expected{int(width), int(height)};
+        for (uint32_t i = 0; i < tiles; ++i) {
+            pixels[i] = dataByte(i);
+            expected.setPixel(int(i % width), int(i / width), makeColour(pixels[i], pixels[i], pixels[i]));
+        }
+        TiffBuilder t;
+        const uint32_t at = t.addData(pixels);
+        std::vector<uint32_t> offsets(tiles), counts(tiles, 0);
+        for (uint32_t i = 0; i < tiles; ++i) offsets[i] = at + i;
+        counts[0] = 1;
+        counts[1] = 2;
+        t.setLayout(width, height, 1, 1, PHOTOMETRIC_MINISBLACK, 1, 8, COMPRESSION_NONE, offsets, counts);
+        ASSERT_TRUE(writeFileBytes(path, t.bytes()));
+        const ReadResult r = readImageFile(path);
+        if (height == 256) {
+            EXPECT_TRUE(r.ok()) << r.error.toStdString();
+            EXPECT_TRUE(r.picture.samePixels(expected));
+        } else {
+            EXPECT_EQ(volmar::testing::refusalOf(path, "the TIFF data cannot be read (broken image data)"),
+                      r.error.toStdString());
+        }
+    }
+}
+
 // ---- What a reading may take, at its bounds ----
 
 // What refusing a file may take: far less than the blocks or tables refused.
