@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <tiffio.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +243,60 @@ TEST(TiffFileMap, AFileChangedWhileItIsReadIsRefused) {
                 EXPECT_EQ("Cannot read the image file \"" + path.toStdString() + "\": the file changed while it was read",
                           run.text);
             }
+}
+
+// ---- A file that cannot be read ----
+
+// The hook's doings, in the child that reads: at the first piece that the
+// map reads beyond the first 64 KiB, the reader's descriptor of the file is
+// made one open for writing only (the same file, unchanged), so that its
+// reads fail.
+int g_writeOnly = -1;
+const char* g_target = nullptr;
+bool g_broken = false;
+
+void breakTheReads(uint64_t offset) {
+    if (offset < (uint64_t(64) << 10) || g_broken) return;
+    g_broken = true;
+    const size_t targetLength = std::strlen(g_target);
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (fd == g_writeOnly) continue;
+        char link[32] = "/proc/self/fd/";
+        size_t at = std::strlen(link);
+        char digits[8];
+        int n = 0;
+        for (int v = fd; v > 0; v /= 10) digits[n++] = char('0' + v % 10);
+        while (n > 0) link[at++] = digits[--n];
+        link[at] = '\0';
+        char seen[4096];
+        const ssize_t got = ::readlink(link, seen, sizeof seen);
+        if (got == ssize_t(targetLength) && std::memcmp(seen, g_target, targetLength) == 0 &&
+            ::dup2(g_writeOnly, fd) < 0)
+            ::_exit(3);
+    }
+}
+
+// A file whose reading fails midway (as on a failing disk) is refused
+// saying why, not read as the zeros that its map holds there.
+TEST(TiffFileMap, AFileWhoseReadsFailIsRefusedSayingWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("unreadable.tif"));
+    for (const uint16_t compression : {COMPRESSION_JPEG, COMPRESSION_PIXARLOG}) {
+        SCOPED_TRACE(compression == COMPRESSION_JPEG ? "JPEG tiles" : "PixarLog strips");
+        ASSERT_TRUE(writeNoise(path, compression));
+        const std::string target = QFileInfo(path).canonicalFilePath().toStdString();
+        const auto run = volmar::testing::runInChild([&] {
+            g_writeOnly = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+            if (g_writeOnly < 0) return std::string("cannot open the file for writing");
+            g_target = target.c_str();
+            codec::tiff::setFileMapReadHookForTests(breakTheReads);
+            const ReadResult r = readImageFile(path);
+            return std::string(g_broken ? "" : "unbroken: ") + (r.ok() ? std::string("read") : r.error.toStdString());
+        });
+        ASSERT_TRUE(run.finished) << run.ending();
+        EXPECT_EQ("Cannot read the image file \"" + path.toStdString() + "\": " + std::strerror(EBADF), run.text);
+    }
 }
 
 // Strips of one row that take in turn 320 copies of a block, 64 KiB apart,
