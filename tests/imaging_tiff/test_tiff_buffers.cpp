@@ -390,10 +390,15 @@ std::vector<uint8_t> storedStream(const std::vector<uint8_t>& raw, int empty, in
     return out;
 }
 
-// The pixels of tile `k` of an RGB picture: 8-bit samples, no two tiles alike.
-std::vector<uint8_t> tilePixels(uint32_t k, uint32_t size) {
+// The pixels of tile `k` of an RGB picture: 8-bit samples, no two tiles
+// alike; with `noise`, samples that no coding makes smaller.
+std::vector<uint8_t> tilePixels(uint32_t k, uint32_t size, bool noise = false) {
     std::vector<uint8_t> p(size);
-    for (uint32_t i = 0; i < size; ++i) p[i] = dataByte(uint64_t(k) * size + i);
+    uint32_t state = 2463534242u + k;
+    for (uint32_t i = 0; i < size; ++i) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        p[i] = noise ? uint8_t(state >> 24) : dataByte(uint64_t(k) * size + i);
+    }
     return p;
 }
 
@@ -402,8 +407,9 @@ std::vector<uint8_t> tilePixels(uint32_t k, uint32_t size) {
 // read by itself: in every coding whose decoder the reader hands the bytes,
 // a tile's decoder is handed no more than its pixels' bytes uncompressed, and
 // no more than twice them and 64 bytes compressed (4096 bytes in LZMA, whose
-// stream has headers and an index): reading the picture reads the first
-// tile's window and then that much a tile. A Deflate stream that ends
+// stream has headers and an index), also where the coding makes them larger
+// (noise in LZW): reading the picture reads the first tile's window and then
+// that much a tile. A Deflate stream that ends
 // exactly there reads as little; one that ends a byte further on still reads
 // (it is handed to libtiff whole).
 TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
@@ -416,7 +422,7 @@ TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
     // whose streams each lie at the start of `claim` bytes; the picture it
     // shows.
     const auto tilesFile = [&](uint32_t height, const std::vector<std::vector<uint8_t>>& streams, int compression,
-                               bool shared, Picture& expected) {
+                               bool shared, Picture& expected, bool noise = false) {
         const uint32_t across = side / tile, tiles = across * ((height + tile - 1) / tile);
         TiffBuilder t;
         std::vector<uint32_t> offsets(tiles), counts(tiles, claim);
@@ -430,7 +436,7 @@ TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
         t.setLayout(side, height, tile, tile, PHOTOMETRIC_RGB, 3, 8, uint16_t(compression), offsets, counts);
         expected = Picture(int(side), int(height));
         for (uint32_t k = 0; k < tiles; ++k) {
-            const std::vector<uint8_t> p = tilePixels(shared ? 0 : k, tileBytes);
+            const std::vector<uint8_t> p = tilePixels(shared ? 0 : k, tileBytes, noise);
             for (uint32_t i = 0; i < tile * tile && k / across * tile + i / tile < height; ++i)
                 expected.setPixel(int(k % across * tile + i % tile), int(k / across * tile + i / tile),
                                   makeColour(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
@@ -445,10 +451,12 @@ TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
         int compression;
         uint32_t height;  // of the picture
         uint32_t allowance;
+        bool noise = false;  // pixels that LZW makes larger (by more than 64 bytes a tile)
     } codings[] = {
         {"uncompressed", COMPRESSION_NONE, 48, whole},
         {"Deflate", COMPRESSION_ADOBE_DEFLATE, 48, 2 * whole + 64},
         {"LZW", COMPRESSION_LZW, 48, 2 * whole + 64},
+        {"LZW, noise", COMPRESSION_LZW, 48, 2 * whole + 64, true},
         {"PackBits", COMPRESSION_PACKBITS, 48, 2 * whole + 64},
         {"Zstandard", COMPRESSION_ZSTD, 48, 2 * whole + 64},
         {"LZMA", COMPRESSION_LZMA, 48, 2 * whole + 4096},
@@ -462,11 +470,12 @@ TEST(TiffBuffers, EachTileIsHandedItsCodingsAllowanceOfBytes) {
         const uint32_t tiles = side / tile * ((c.height + tile - 1) / tile);
         std::vector<std::vector<uint8_t>> streams;
         for (uint32_t k = 0; k < tiles; ++k) {
-            streams.push_back(encodedBlock(tilePixels(k, tileBytes), tile, tile, true, c.compression));
+            streams.push_back(encodedBlock(tilePixels(k, tileBytes, c.noise), tile, tile, true, c.compression));
             ASSERT_FALSE(streams.back().empty());
+            if (c.noise) ASSERT_GT(streams.back().size(), whole + 64);
         }
         Picture expected;
-        const std::string bytes = tilesFile(c.height, streams, c.compression, false, expected);
+        const std::string bytes = tilesFile(c.height, streams, c.compression, false, expected, c.noise);
         ASSERT_TRUE(writeFileBytes(path, bytes));
         const NamedRead r = readByName(path, expected);
         ASSERT_TRUE(r.run.finished) << r.run.ending();
