@@ -7,7 +7,8 @@
 # where no place is free moves no other, an enlarged fractal window keeps its
 # close button in view with no tool window left over its title bar, after
 # Tile (four windows) and Arrange Icons the tool windows step off the title
-# bars they cover (one under a tool window's frame alone too), dialogs and
+# bars they cover (one under a tool window's frame alone too; one that must
+# cover another's caption goes under it), dialogs and
 # message boxes open above the tool windows, and a click on the bare
 # workspace (real pointer input through xdotool) moves nothing and takes no
 # later click from the program. With VOLMAR_DESKTOP_SHOT set to a file name,

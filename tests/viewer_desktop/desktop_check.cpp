@@ -7,7 +7,8 @@
 // fractal window enlarged by XY Size keeps its title bar and close button in
 // view, and after Tile, Arrange Icons or XY Size the tool windows step off
 // the title bars they cover (also one under a tool window's frame alone),
-// hiding no other's caption; the program's dialogs and
+// hiding no other's caption (one that must cover a caption goes under that
+// window); the program's dialogs and
 // message boxes open above the tool windows, which stay above the main window
 // without being above other programs' windows. A click on the bare workspace
 // moves nothing and leaves the next click to the program (real pointer input
@@ -697,6 +698,72 @@ void checkTiled(TMDIChild* child) {
     if (!shot.isEmpty()) f.MainForm->screen()->grabWindow(0).save(shot);
 }
 
+// Parameters just below a fractal window's title bar at the workspace's
+// left, above it Formula Selection over the title bar, as wide as the
+// workspace but for less than Parameters' caption and as high as the room
+// below the title bar but for less than Parameters' title bar; Window >
+// Arrange Icons: Formula Selection, which has no place clear of the title
+// bar but over that caption, steps off the title bar and goes under
+// Parameters, whose caption shows.
+void checkUnderACoveredCaption(TMDIChild* child) {
+    const Forms& f = forms();
+    for (QWidget* w : {static_cast<QWidget*>(f.Form3), static_cast<QWidget*>(f.Form4),
+                       static_cast<QWidget*>(f.Form5), static_cast<QWidget*>(f.XYSize)})
+        w->hide();
+    wait(300);
+    // The fractal window alone, and active.
+    for (TMDIChild* other : f.MainForm->fractalWindows())
+        if (other != child) other->ChildCloseClick();
+    waitFor([&] { return f.MainForm->fractalWindowCount() == 1; }, 5000);
+    f.MainForm->ClientWindow->setActiveSubWindow(child->subWindow());
+    wait(300);
+    QWidget* params = f.Form4;
+    QWidget* formulas = f.Form5;
+    openAndWait(child, &TMDIChild::Parameters1Click, params);
+    openAndWait(child, &TMDIChild::Formulas1Click, formulas);
+    const QRect inside = visibleArea(f.MainForm->ClientWindow->viewport());
+    moveFrameTo(child->subWindow(), inside.topLeft());
+    const QRect bar = titleBar(child->subWindow());
+    moveToolTo(params, QPoint(inside.left(), bar.bottom() + 1));
+    waitFor([&] { return params->frameGeometry().top() == bar.bottom() + 1; }, 5000);
+    const QRect strip = titleStrip(params);
+    const QSize was = formulas->size();
+    const QSize extra = formulas->frameGeometry().size() - formulas->size();
+    const QSize target =
+        QSize(inside.width() - 2 * strip.height(), inside.bottom() - bar.bottom() - strip.height() / 2) - extra;
+    formulas->resize(target);
+    waitFor([&] { return formulas->size() == target; }, 5000);
+    wait(300);
+    moveToolTo(formulas, QPoint(inside.left(), bar.top()));
+    formulas->raise();
+    waitFor([&] {
+        const QList<quint64> order = stacking();
+        return formulas->frameGeometry().topLeft() == QPoint(inside.left(), bar.top()) &&
+               level(order, params) < level(order, formulas);
+    }, 5000);
+    wait(300);
+    const QSize size = formulas->frameGeometry().size();
+    const QRect caption = volmar::viewer::testing::captionOf(strip);
+    if (fractalTitleBars() != QList<QRect>{bar} || !formulas->frameGeometry().intersects(bar) ||
+        freePlace(size, inside, {bar, caption}, 0) ||
+        !freePlace(size, inside, {bar}, 0)) {
+        fail(QStringLiteral("caption: the scene is not set (title bar %1, Parameters %2, Formula Selection %3)")
+                 .arg(frameText(bar), frameText(params->frameGeometry()), frameText(formulas->frameGeometry())));
+    } else {
+        const QList<QWidget*> shown = {params, formulas};
+        const QList<QRect> before = {params->frameGeometry(), formulas->frameGeometry()};
+        f.MainForm->WindowArrangeItemClick();
+        checkRuleSettles(QStringLiteral("over Parameters' caption"), shown, before);
+        if (!formulas->frameGeometry().intersects(caption))
+            fail(QStringLiteral("caption: the scene is not set (Formula Selection %1 clear of Parameters' caption %2)")
+                     .arg(frameText(formulas->frameGeometry()), frameText(caption)));
+    }
+    params->hide();
+    formulas->hide();
+    formulas->resize(was);
+    wait(300);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -773,6 +840,7 @@ int main(int argc, char** argv) {
     } else {
         checkTitleBarUnderFrame(child);
         checkTiled(child);
+        checkUnderACoveredCaption(child);
     }
 
     destroyApplicationForms();

@@ -434,6 +434,80 @@ TEST_F(LAYOUT_SUITE, AToolWindowStepsToTheNearestPlace) {
     EXPECT_LE(frame.top(), bar.bottom() + 1 + 8) << qPrintable(rectText(frame));
 }
 
+// The nearest place is measured in both directions: a tool window lying a
+// little over a title bar's right end, far into it from above, moves right
+// off it, not down past it.
+TEST_F(LAYOUT_SUITE, AToolWindowOverATitleBarsRightEndStepsRight) {
+    TMDIChild* child = windowWithTools({&TMDIChild::XYSize1Click});
+    ASSERT_NE(nullptr, child);
+    QMdiSubWindow* sub = child->subWindow();
+    const QRect inside = visible();
+    moveFrameTo(sub, QPoint(inside.left() + 40, inside.top() + 60));
+    const QRect bar = titleBar(sub);
+    QWidget* xy = forms().XYSize;
+    leaveAt(xy, QPoint(bar.right() - 4, bar.top() - 20));
+    const QRect before = xy->frameGeometry();
+    ASSERT_TRUE(before.intersects(bar));
+    ASSERT_TRUE(inside.contains(before.translated(40, 0))) << qPrintable(rectText(before));
+    mainForm()->WindowArrangeItemClick();
+    settle();
+    const QRect frame = xy->frameGeometry();
+    EXPECT_FALSE(frame.intersects(bar)) << qPrintable(rectText(frame));
+    EXPECT_EQ(before.top(), frame.top()) << qPrintable(rectText(frame));
+    EXPECT_GT(frame.left(), bar.right()) << qPrintable(rectText(frame));
+    EXPECT_LE(frame.left(), bar.right() + 1 + 8) << qPrintable(rectText(frame));
+}
+
+// Where the only room clear of a title bar is a strip below it a few pixels
+// higher than the tool window, one lying over the title bar's last row alone
+// moves down off it, to the row just below.
+TEST_F(LAYOUT_SUITE, AToolWindowOverATitleBarsLastRowLeavesItWhereTheRoomIsTight) {
+    TMDIChild* child = windowWithTools({&TMDIChild::Formulas1Click});
+    ASSERT_NE(nullptr, child);
+    const QRect inside = visible();
+    QMdiSubWindow* sub = child->subWindow();
+    moveFrameTo(sub, inside.topLeft());
+    const QRect bar = titleBar(sub);
+    QWidget* formulas = forms().Form5;
+    // Too wide to pass beside the title bar; four pixels less high than the
+    // room below it.
+    const QSize extra = formulas->frameGeometry().size() - formulas->size();
+    formulas->resize(QSize(inside.width() - 20, inside.bottom() - bar.bottom() - 4) - extra);
+    leaveAt(formulas, QPoint(inside.left() + 10, bar.bottom()));
+    const QRect before = formulas->frameGeometry();
+    ASSERT_EQ(QPoint(inside.left() + 10, bar.bottom()), before.topLeft());
+    ASSERT_EQ(inside.bottom() - bar.bottom() - 4, before.height());
+    ASSERT_TRUE(before.intersects(bar));
+    mainForm()->WindowArrangeItemClick();
+    settle();
+    const QRect frame = formulas->frameGeometry();
+    EXPECT_FALSE(frame.intersects(bar)) << qPrintable(rectText(frame));
+    EXPECT_TRUE(inside.contains(frame)) << qPrintable(rectText(frame));
+    EXPECT_EQ(QPoint(before.left(), bar.bottom() + 1), frame.topLeft()) << qPrintable(rectText(frame));
+}
+
+// A tool window too large for any place clear of the active window's title
+// bar, which it covers, stays where it is.
+TEST_F(LAYOUT_SUITE, AToolWindowWithNoPlaceClearOfTheTitleBarStays) {
+    TMDIChild* child = windowWithTools({&TMDIChild::Formulas1Click});
+    ASSERT_NE(nullptr, child);
+    const QRect inside = visible();
+    QMdiSubWindow* sub = child->subWindow();
+    moveFrameTo(sub, inside.center() - QPoint(sub->width() / 2, 0));
+    const QRect bar = titleBar(sub);
+    QWidget* formulas = forms().Form5;
+    const QSize extra = formulas->frameGeometry().size() - formulas->size();
+    formulas->resize(inside.size() - QSize(20, 20) - extra);
+    leaveAt(formulas, inside.topLeft() + QPoint(10, 10));
+    const QRect before = formulas->frameGeometry();
+    ASSERT_TRUE(before.intersects(bar));
+    ASSERT_EQ(bar, activeTitleBar());
+    ASSERT_FALSE(freePlace(before.size(), inside, {bar}, 0).has_value()) << qPrintable(rectText(before));
+    mainForm()->WindowArrangeItemClick();
+    settle();
+    EXPECT_EQ(before, formulas->frameGeometry()) << qPrintable(rectText(formulas->frameGeometry()));
+}
+
 // Where every place clear of the title bar covers another tool window's
 // title bar, the one stepping aside leaves at least the other's caption
 // clear where it can.
