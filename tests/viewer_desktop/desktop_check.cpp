@@ -688,9 +688,20 @@ void checkTiled(TMDIChild* child) {
         return std::all_of(shown.begin(), shown.end(),
                            [&](const QWidget* w) { return level(order, w) <= level(order, f.Form5); });
     }, 5000);
-    wait(300);
+    // Every tool window framed by the window manager and at rest (on a busy
+    // machine it may still be framing the ones opened last): Tile comes after
+    // the windows have settled, as a user's would.
+    waitFor([&] {
+        return std::all_of(shown.begin(), shown.end(), [](const QWidget* w) { return w->frameGeometry() != w->geometry(); });
+    }, 5000);
     QList<QRect> before;
-    for (const QWidget* w : shown) before.append(w->frameGeometry());
+    for (int tries = 0; tries < 20; ++tries) {
+        QList<QRect> now;
+        for (const QWidget* w : shown) now.append(w->frameGeometry());
+        if (now == before) break;
+        before = now;
+        wait(300);
+    }
     f.MainForm->WindowTileItem->trigger();
     checkRuleSettles(QStringLiteral("tiled"), shown, before);
     // A picture of the screen for a person to look at, when asked for.
