@@ -392,10 +392,17 @@ void checkToolWindowsAboveMain(const QString& when) {
 }
 
 // Opens the window and waits until the window manager has framed it.
+// Whether the window manager has framed the window with its title bar.
+bool framed(const QWidget* w) { return w->geometry().top() - w->frameGeometry().top() >= 10; }
+
 void openAndWait(TMDIChild* child, void (TMDIChild::*open)(), QWidget* window) {
     (child->*open)();
     if (!waitFor([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }))
         fail(QStringLiteral("\"%1\" did not show").arg(window->windowTitle()));
+    // Framed: the window manager's title bar is known (on a busy machine it
+    // may frame the window well after showing it; until then its frame is its
+    // client area, and every place reckoned from it is off by the frame).
+    waitFor([window] { return framed(window); }, 10000);
     wait(300);
 }
 
@@ -692,7 +699,7 @@ void checkTiled(TMDIChild* child) {
     // machine it may still be framing the ones opened last): Tile comes after
     // the windows have settled, as a user's would.
     waitFor([&] {
-        return std::all_of(shown.begin(), shown.end(), [](const QWidget* w) { return w->frameGeometry() != w->geometry(); });
+        return std::all_of(shown.begin(), shown.end(), [](const QWidget* w) { return framed(w); });
     }, 5000);
     QList<QRect> before;
     for (int tries = 0; tries < 20; ++tries) {
