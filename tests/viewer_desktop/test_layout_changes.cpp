@@ -412,50 +412,45 @@ TEST_F(LAYOUT_SUITE, ALastPlacePartlyOutsideTheWorkspace) {
     EXPECT_FALSE(frame.intersects(bar)) << qPrintable(rectText(frame));
 }
 
-// Stepping aside, a tool window goes to the nearest place: one lying a little
-// over a title bar's lower edge moves down off it, not across the workspace.
+// Stepping aside, a tool window goes to the nearest place, measured in both
+// directions: one lying a little over a title bar's lower edge moves down off
+// it, not across the workspace; one lying a little over its right end, far
+// into it from above, moves right off it, not down past it.
 TEST_F(LAYOUT_SUITE, AToolWindowStepsToTheNearestPlace) {
-    TMDIChild* child = windowWithTools({&TMDIChild::XYSize1Click});
-    ASSERT_NE(nullptr, child);
-    QMdiSubWindow* sub = child->subWindow();
-    const QRect inside = visible();
-    moveFrameTo(sub, QPoint(inside.left() + 40, inside.top() + 60));
-    const QRect bar = titleBar(sub);
-    QWidget* xy = forms().XYSize;
-    leaveAt(xy, QPoint(bar.left() + 20, bar.bottom() - 4));
-    const QRect before = xy->frameGeometry();
-    ASSERT_TRUE(before.intersects(bar));
-    mainForm()->WindowArrangeItemClick();
-    settle();
-    const QRect frame = xy->frameGeometry();
-    EXPECT_FALSE(frame.intersects(bar)) << qPrintable(rectText(frame));
-    EXPECT_EQ(before.left(), frame.left()) << qPrintable(rectText(frame));
-    EXPECT_GT(frame.top(), bar.bottom()) << qPrintable(rectText(frame));
-    EXPECT_LE(frame.top(), bar.bottom() + 1 + 8) << qPrintable(rectText(frame));
-}
-
-// The nearest place is measured in both directions: a tool window lying a
-// little over a title bar's right end, far into it from above, moves right
-// off it, not down past it.
-TEST_F(LAYOUT_SUITE, AToolWindowOverATitleBarsRightEndStepsRight) {
-    TMDIChild* child = windowWithTools({&TMDIChild::XYSize1Click});
-    ASSERT_NE(nullptr, child);
-    QMdiSubWindow* sub = child->subWindow();
-    const QRect inside = visible();
-    moveFrameTo(sub, QPoint(inside.left() + 40, inside.top() + 60));
-    const QRect bar = titleBar(sub);
-    QWidget* xy = forms().XYSize;
-    leaveAt(xy, QPoint(bar.right() - 4, bar.top() - 20));
-    const QRect before = xy->frameGeometry();
-    ASSERT_TRUE(before.intersects(bar));
-    ASSERT_TRUE(inside.contains(before.translated(40, 0))) << qPrintable(rectText(before));
-    mainForm()->WindowArrangeItemClick();
-    settle();
-    const QRect frame = xy->frameGeometry();
-    EXPECT_FALSE(frame.intersects(bar)) << qPrintable(rectText(frame));
-    EXPECT_EQ(before.top(), frame.top()) << qPrintable(rectText(frame));
-    EXPECT_GT(frame.left(), bar.right()) << qPrintable(rectText(frame));
-    EXPECT_LE(frame.left(), bar.right() + 1 + 8) << qPrintable(rectText(frame));
+    const struct {
+        const char* name;
+        bool down;  // else to the right
+    } cases[] = {{"over the lower edge", true}, {"over the right end", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMDIChild* child = windowWithTools({&TMDIChild::XYSize1Click});
+        ASSERT_NE(nullptr, child);
+        QMdiSubWindow* sub = child->subWindow();
+        const QRect inside = visible();
+        moveFrameTo(sub, QPoint(inside.left() + 40, inside.top() + 60));
+        const QRect bar = titleBar(sub);
+        QWidget* xy = forms().XYSize;
+        leaveAt(xy, c.down ? QPoint(bar.left() + 20, bar.bottom() - 4) : QPoint(bar.right() - 4, bar.top() - 20));
+        const QRect before = xy->frameGeometry();
+        ASSERT_TRUE(before.intersects(bar));
+        if (!c.down) ASSERT_TRUE(inside.contains(before.translated(40, 0))) << qPrintable(rectText(before));
+        mainForm()->WindowArrangeItemClick();
+        settle();
+        const QRect frame = xy->frameGeometry();
+        EXPECT_FALSE(frame.intersects(bar)) << qPrintable(rectText(frame));
+        if (c.down) {
+            EXPECT_EQ(before.left(), frame.left()) << qPrintable(rectText(frame));
+            EXPECT_GT(frame.top(), bar.bottom()) << qPrintable(rectText(frame));
+            EXPECT_LE(frame.top(), bar.bottom() + 1 + 8) << qPrintable(rectText(frame));
+        } else {
+            EXPECT_EQ(before.top(), frame.top()) << qPrintable(rectText(frame));
+            EXPECT_GT(frame.left(), bar.right()) << qPrintable(rectText(frame));
+            EXPECT_LE(frame.left(), bar.right() + 1 + 8) << qPrintable(rectText(frame));
+        }
+        xy->hide();
+        child->ChildCloseClick();
+        settle();
+    }
 }
 
 // Where the only room clear of a title bar is a strip below it a few pixels
