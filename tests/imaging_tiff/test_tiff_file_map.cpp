@@ -40,10 +40,7 @@ QByteArray contentsOf(const QString& path) {
 }
 
 using volmar::testing::NamedRead;
-
-NamedRead readByNameInChild(const QString& path, const Picture& expected) {
-    return volmar::testing::readByName(path, expected);
-}
+using volmar::testing::readByName;
 
 // (JBIG is not among them: libtiff decodes it only in one strip, which no
 // other block can share.)
@@ -81,7 +78,7 @@ TEST(TiffFileMap, EveryCodingLibtiffDecodesReadsLittleOfTheFile) {
             const ReadResult fromMemory =
                 decodeImage(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), ImageFormat::Tiff);
             ASSERT_TRUE(fromMemory.ok()) << fromMemory.error.toStdString();
-            const NamedRead r = readByNameInChild(path, fromMemory.picture);
+            const NamedRead r = readByName(path, fromMemory.picture);
             ASSERT_TRUE(r.run.finished) << r.run.ending();
             EXPECT_EQ("ok", r.text);
             const int64_t pixels = int64_t(shape.width) * shape.height;
@@ -321,7 +318,7 @@ TEST(TiffFileMap, BlocksReadingTheSamePartsOverAndOverAreStopped) {
             const ReadResult fromMemory = decodeImage(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                                       size_t(bytes.size()), ImageFormat::Tiff);
             ASSERT_TRUE(fromMemory.ok()) << fromMemory.error.toStdString();
-            const NamedRead r = readByNameInChild(path, fromMemory.picture);
+            const NamedRead r = readByName(path, fromMemory.picture);
             ASSERT_TRUE(r.run.finished) << r.run.ending();
             EXPECT_EQ("ok", r.text);
             // More than the file once and its pixels' share: a bound of once
@@ -330,7 +327,7 @@ TEST(TiffFileMap, BlocksReadingTheSamePartsOverAndOverAreStopped) {
             EXPECT_LE(r.bytesRead, limit) << "bytes read";
             continue;
         }
-        const NamedRead r = readByNameInChild(path, Picture());
+        const NamedRead r = readByName(path, Picture());
         ASSERT_TRUE(r.run.finished) << r.run.ending();
         EXPECT_EQ("Cannot read the image file \"" + path.toStdString() +
                       "\": the TIFF strips or tiles read the same parts of the file over and over",
